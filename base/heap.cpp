@@ -1,0 +1,116 @@
+#include "base/heap.h"
+
+#include "base/text.h"
+
+namespace {
+
+// Every block starts with a header; free blocks form an address-ordered list so that
+// neighbours merge and the top can sink again when the highest block is released.
+struct Header {
+    size_t size;  // bytes of the whole block, header included
+    Header* next_free;
+};
+
+constexpr size_t kAlign = alignof(Header) > 4 ? alignof(Header) : 4;
+
+uint8_t* arena_start = nullptr;
+uint8_t* arena_end = nullptr;
+uint8_t* top = nullptr;  // the untouched space begins here
+Header* free_list = nullptr;
+
+size_t round_up(size_t size) { return (size + kAlign - 1) & ~(kAlign - 1); }
+
+}  // namespace
+
+void heap_init(void* arena, size_t size) {
+    uintptr_t start = (reinterpret_cast<uintptr_t>(arena) + kAlign - 1) & ~(uintptr_t)(kAlign - 1);
+    arena_start = reinterpret_cast<uint8_t*>(start);
+    arena_end = static_cast<uint8_t*>(arena) + size;
+    if (arena_end < arena_start) arena_end = arena_start;
+    top = arena_start;
+    free_list = nullptr;
+}
+
+void heap_set_end(void* end) {
+    uint8_t* new_end = static_cast<uint8_t*>(end);
+    if (new_end < top) new_end = top;
+    arena_end = new_end;
+}
+
+void* heap_alloc(size_t size) {
+    size_t needed = round_up(size + sizeof(Header));
+    if (needed < size) return nullptr;
+    Header** link = &free_list;
+    for (Header* block = free_list; block; link = &block->next_free, block = block->next_free) {
+        if (block->size < needed) continue;
+        if (block->size - needed >= sizeof(Header) + kAlign) {
+            Header* rest = reinterpret_cast<Header*>(reinterpret_cast<uint8_t*>(block) + needed);
+            rest->size = block->size - needed;
+            rest->next_free = block->next_free;
+            *link = rest;
+            block->size = needed;
+        } else {
+            *link = block->next_free;
+        }
+        return block + 1;
+    }
+    if (static_cast<size_t>(arena_end - top) < needed) return nullptr;
+    Header* block = reinterpret_cast<Header*>(top);
+    block->size = needed;
+    top += needed;
+    return block + 1;
+}
+
+void heap_free(void* pointer) {
+    if (!pointer) return;
+    Header* block = static_cast<Header*>(pointer) - 1;
+    Header** link = &free_list;
+    Header* previous = nullptr;
+    while (*link && *link < block) {
+        previous = *link;
+        link = &(*link)->next_free;
+    }
+    block->next_free = *link;
+    *link = block;
+    if (block->next_free &&
+        reinterpret_cast<uint8_t*>(block) + block->size == reinterpret_cast<uint8_t*>(block->next_free)) {
+        block->size += block->next_free->size;
+        block->next_free = block->next_free->next_free;
+    }
+    if (previous && reinterpret_cast<uint8_t*>(previous) + previous->size == reinterpret_cast<uint8_t*>(block)) {
+        previous->size += block->size;
+        previous->next_free = block->next_free;
+        block = previous;
+    }
+    // The highest free block gives its space back to the untouched top.
+    if (reinterpret_cast<uint8_t*>(block) + block->size == top) {
+        top = reinterpret_cast<uint8_t*>(block);
+        Header** unlink = &free_list;
+        while (*unlink != block) unlink = &(*unlink)->next_free;
+        *unlink = block->next_free;
+    }
+}
+
+uintptr_t heap_top() { return reinterpret_cast<uintptr_t>(top); }
+
+uint32_t heap_bytes_left() { return static_cast<uint32_t>(arena_end - top); }
+
+char* heap_text_n(const char* text, size_t length) {
+    char* copy = static_cast<char*>(heap_alloc(length + 1));
+    if (!copy) return nullptr;
+    for (size_t i = 0; i < length; ++i) copy[i] = text[i];
+    copy[length] = 0;
+    return copy;
+}
+
+char* heap_text(const char* text) { return heap_text_n(text, text_length(text)); }
+
+char* heap_text_concat(const char* first, const char* second) {
+    size_t a = text_length(first), b = text_length(second);
+    char* copy = static_cast<char*>(heap_alloc(a + b + 1));
+    if (!copy) return nullptr;
+    for (size_t i = 0; i < a; ++i) copy[i] = first[i];
+    for (size_t i = 0; i < b; ++i) copy[a + i] = second[i];
+    copy[a + b] = 0;
+    return copy;
+}

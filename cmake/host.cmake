@@ -1,0 +1,21 @@
+# kov for POSIX terminals, the unit tests, the fuzzers and the host test tools.
+enable_testing()
+
+set(KOV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(KOV_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+find_path(VTERM_INCLUDE vterm.h REQUIRED)
+find_library(VTERM_LIBRARY vterm REQUIRED)
+
+# Code shared by the POSIX backend and the unit tests' fake platform.
+set(KOV_HOST_SHARED ${CMAKE_SOURCE_DIR}/platform/screen_model.cpp
+                    ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
+
+file(GLOB KOV_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
+
+add_executable(kov ${KOV_SHELL_SOURCES} ${KOV_HOST_SHARED} ${KOV_POSIX_SOURCES})
+target_include_directories(kov PRIVATE ${CMAKE_SOURCE_DIR} ${VTERM_INCLUDE})
+target_compile_options(kov PRIVATE ${KOV_WARNINGS} -O2)
+target_link_libraries(kov PRIVATE ${VTERM_LIBRARY} util)
+
+include(cmake/tests.cmake OPTIONAL)

@@ -1,0 +1,17 @@
+# Unit tests on the fake platform, under AddressSanitizer and UndefinedBehaviorSanitizer.
+find_package(GTest REQUIRED)
+
+file(GLOB KOV_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+add_executable(kov_unit_tests ${KOV_UNIT_TESTS} ${KOV_SHELL_SOURCES}
+               ${CMAKE_SOURCE_DIR}/tests/fake/fake_platform.cpp ${KOV_HOST_SHARED})
+target_include_directories(kov_unit_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kov_unit_tests PRIVATE ${KOV_WARNINGS} ${KOV_SANITIZE} -g -O1)
+target_link_options(kov_unit_tests PRIVATE ${KOV_SANITIZE})
+target_link_libraries(kov_unit_tests PRIVATE GTest::gtest GTest::gtest_main)
+include(GoogleTest)
+gtest_discover_tests(kov_unit_tests DISCOVERY_TIMEOUT 60)
+
+# Whole-shell scenarios: the host build in a pseudo-terminal, the DOS build in DOSBox.
+set(KOV_DOS_BUILD ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "DOS build directory")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+include(cmake/e2e.cmake OPTIONAL)

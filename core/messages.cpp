@@ -1,0 +1,160 @@
+#include "core/messages.h"
+
+#include <cstdarg>
+
+#include "base/format.h"
+#include "base/heap.h"
+#include "core/calendar.h"
+#include "core/display.h"
+#include "platform/platform.h"
+
+ColourRoles colours;
+uint8_t colour_on = 1;
+uint8_t current_colour = 7;
+TextBuf<21> version_text;
+
+namespace {
+
+constexpr ColourRoles kPalette{12, 14, 2, 15, 13};
+
+constexpr MessageEntry kMessages[] = {
+    {Msg::CNF, "CNF", 'E', "KOV-E-CNF, No Command on line"},
+    {Msg::VERIFY, "VERIFY", 'I', "KOV-I-VERIFY, %s %s"},
+    {Msg::Start, "Start", 'I', "KOV-I-Start, KOV (%s) %s %s %s %d, %d  %02d:%02d\n"},
+    {Msg::Alldone, "Alldone", 'I', "KOV-I-Alldone, KOV (%s) Terminated %s %s %d, %d  %02d:%02d"},
+    {Msg::NOMEM, "NOMEM", 'F', "KOV-F-NOMEM, Insufficiant dynamic memory in routine %s"},
+    {Msg::RABT, "RABT", 'F', "KOV-F-RABT, Program aborted"},
+    {Msg::INVS, "INVS", 'F', "KOV-F-INVS, Invalid Command Syntax"},
+    {Msg::UKO, "UKO", 'W', "KOV-W-UKO, (%s) Unknown %s option"},
+    {Msg::EXTCMD, "EXTCMD", 'E', "KOV-E-EXTCMD, Error Status returned -> %s"},
+    {Msg::OPNE, "OPNE", 'E', "KOV-E-OPNE, Error opening %s as input: %s"},
+    {Msg::ADDSYM, "ADDSYM", 'I', "KOV-I-ADDSYM, %s: %s (%s) added/changed"},
+    {Msg::SNF, "SNF", 'W', "KOV-W-SNF, %s (%s) not found"},
+    {Msg::BADS, "BADS", 'F', "KOV-F-BADS, Bad set command syntax"},
+    {Msg::VNF, "VNF", 'W', "KOV-W-VNF, %s not found"},
+    {Msg::HEAPLFT, "HEAPLFT", 'I', "KOV-I-HEAPLFT, %lu (%luK) heap  bytes remaining"},
+    {Msg::TIM, "TIM", 'I', "KOV-I-TIM, %s %s %d, %d  %02d:%02d"},
+    {Msg::VERON, "VERON", 'I', "KOV-I-VERON, Verify turned on"},
+    {Msg::VEROFF, "VEROFF", 'I', "KOV-I-VEROFF, Verify turned off"},
+    {Msg::VERSION, "VERSION", 'I', "KOV-I-VERSION, %s"},
+    // The environment refused an entry for want of room.
+    {Msg::SETFULL, "ENVFULL", 'E', "KOV-E-ENVFULL, No room in environment for %s"},
+};
+
+void con_vprintf(const char* format, va_list arguments) {
+    char buffer[300];
+    size_t length = format_text_v(buffer, sizeof buffer, format, arguments);
+    platform::console_write(buffer, length);
+}
+
+}  // namespace
+
+const MessageEntry& message_entry(Msg id) { return kMessages[static_cast<uint8_t>(id)]; }
+
+uint8_t message_colour(Msg id) {
+    if (id == Msg::Start || id == Msg::Alldone) return colours.banner;
+    return message_entry(id).severity == 'I' ? colours.information : colours.error;
+}
+
+void con_write(const char* text) { platform::console_write(text, text_length(text)); }
+void con_write(const char* text, uint32_t length) { platform::console_write(text, length); }
+void con_newline() { con_write("\n\r"); }
+
+void con_printf(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    con_vprintf(format, arguments);
+    va_end(arguments);
+}
+
+void report(Msg id, ...) {
+    con_newline();
+    PUT_COLORED(message_colour(id), "");
+    va_list arguments;
+    va_start(arguments, id);
+    con_vprintf(message_entry(id).text, arguments);
+    va_end(arguments);
+}
+
+void PUT_COLORED(uint8_t colour, const char* text) {
+    platform::console_set_colour(colour);
+    current_colour = colour;
+    if (*text) con_write(text);
+}
+
+int32_t SET_COLOURS(int32_t flag) {
+    colour_on = flag ? 1 : 0;
+    if (monochrome) colour_on = 0;
+    if (!colour_on) {
+        colours = ColourRoles{};
+    } else {
+        colours = kPalette;
+        colour_on = 1;
+    }
+    return 1;
+}
+
+namespace {
+char banner_buffer[166];
+}
+
+void BANNER(const char* word) {
+    const CalendarRecord& now = CALENDAR_NOW();
+    format_text(banner_buffer, sizeof banner_buffer, message_entry(Msg::Start).text, version_text.c_str(), word,
+                now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
+    CLEAR_SCREEN(colours.input);
+    GOTO_POS(1, 1);
+    PUT_COLORED(colours.banner, banner_buffer);
+}
+
+int32_t EXIT_CMD(const char*) {
+    const CalendarRecord& now = CALENDAR_NOW();
+    format_text(banner_buffer, sizeof banner_buffer, message_entry(Msg::Alldone).text, version_text.c_str(),
+                now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
+    con_newline();
+    PUT_COLORED(colours.banner, banner_buffer);
+    con_newline();
+    PUT_COLORED(7, " ");
+    platform::exit_program(0);
+}
+
+void NOMEM_ABORT(const char* routine) {
+    report(Msg::NOMEM, routine);
+    con_newline();
+    PUT_COLORED(colours.error, message_entry(Msg::RABT).text);
+    platform::exit_program(255);
+}
+
+int32_t INVALID_SYNTAX() {
+    report(Msg::INVS);
+    return 0;
+}
+
+void CLEAR_SCREEN(uint8_t colour) {
+    if (colour == 0) colour = 7;
+    platform::console_set_colour(colour);
+    platform::console_clear_screen();
+    current_colour = colour;
+}
+
+void GOTO_POS(uint8_t row, uint8_t column) {
+    if (row >= 1 && column >= 1) platform::console_goto(platform::CursorPos{row, column});
+}
+
+void init_version_text() {
+    version_text.clear();
+    version_text.append("V3.5.1QX/");
+    version_text.append("BC");
+}
+
+char* checked_text(const char* text, const char* routine) {
+    char* copy = heap_text(text);
+    if (!copy) NOMEM_ABORT(routine);
+    return copy;
+}
+
+void* checked_alloc(uint32_t size, const char* routine) {
+    void* block = heap_alloc(size);
+    if (!block) NOMEM_ABORT(routine);
+    return block;
+}

@@ -1,0 +1,65 @@
+// Status messages, colour roles, the banners and the small console helpers every part of
+// the shell writes through.
+#pragma once
+
+#include <cstdint>
+
+#include "base/text.h"
+
+// The five colour roles, in role order; all 7 until SET_COLOURS runs.
+struct ColourRoles {
+    uint8_t error = 7;
+    uint8_t banner = 7;
+    uint8_t input = 7;
+    uint8_t prompt = 7;
+    uint8_t information = 7;
+};
+
+extern ColourRoles colours;
+extern uint8_t colour_on;
+extern uint8_t current_colour;
+extern TextBuf<21> version_text;
+
+// The master list of status messages.  Every text is used exactly as it stands.
+enum class Msg : uint8_t {
+    CNF, VERIFY, Start, Alldone, NOMEM, RABT, INVS, UKO, EXTCMD, OPNE, ADDSYM, SNF, BADS, VNF,
+    HEAPLFT, TIM, VERON, VEROFF, VERSION, SETFULL,
+};
+
+struct MessageEntry {
+    Msg id;
+    const char* ident;
+    char severity;     // I, W, E or F
+    const char* text;  // the whole message, a format
+};
+
+const MessageEntry& message_entry(Msg id);
+
+// The colour role a message is shown in: the error colour for E, W and F, the information
+// colour for I; the banners use the banner colour.
+uint8_t message_colour(Msg id);
+
+// The message layout: "\n\r", the message's colour, then the formatted text; no line end.
+void report(Msg id, ...);
+
+// Console output.
+void con_write(const char* text);
+void con_write(const char* text, uint32_t length);
+void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void con_newline();  // "\n\r"
+
+void PUT_COLORED(uint8_t colour, const char* text);
+int32_t SET_COLOURS(int32_t flag);
+void BANNER(const char* word);
+int32_t EXIT_CMD(const char* text);
+[[noreturn]] void NOMEM_ABORT(const char* routine);
+int32_t INVALID_SYNTAX();
+void CLEAR_SCREEN(uint8_t colour);
+void GOTO_POS(uint8_t row, uint8_t column);
+
+// Forms version_text.
+void init_version_text();
+
+// Helpers that stop through NOMEM_ABORT instead of returning null.
+char* checked_text(const char* text, const char* routine);
+void* checked_alloc(uint32_t size, const char* routine);

@@ -1,0 +1,21 @@
+// The interactive line editor and its prompt/edit/history cycle.
+#pragma once
+
+#include <cstdint>
+
+#include "base/text.h"
+
+extern TextBuf<83> recall_text;  // the history entry last put into the line by Up or Down
+extern char* recall_selection;   // chosen with RECALL; the next keyboard line starts with it
+extern int16_t insert_mode;
+
+// Returns with an entered line of at least one character in buffer.
+void READ_KEYBOARD(char* buffer, int16_t size);
+
+// 0 when the line is complete; 1 after Up or Down (the buffer then holds "H" or "P").
+int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t preload);
+
+void KEY_IDLE();
+
+// Editor state back to its start values (start-up and tests).
+void reset_editor();

@@ -1,0 +1,44 @@
+// The symbol table and the logical-name table: names with optional abbreviation marks,
+// kept in name order in a balanced binary tree.
+#pragma once
+
+#include <cstdint>
+
+struct NameNode {
+    NameNode* left;
+    NameNode* right;
+    char* name;   // upper case, without the abbreviation mark
+    char* value;
+    int16_t abbreviation_length;  // 0: the name must be given in full
+    int16_t level;                // balance bookkeeping
+};
+
+struct NameTable {
+    NameNode* root = nullptr;
+};
+
+extern NameTable symbol_table;
+extern NameTable logical_table;
+
+// The text without its first '*'; sets node's abbreviation length when a node is given.
+// Returns null when memory is exhausted.
+char* SPLIT_ABBREV(const char* text, NameNode* node);
+
+// Stores or replaces a definition; returns the table's root.
+NameNode* NAME_STORE(NameTable& table, const char* name, const char* value);
+
+// 0 when the typed name selects the stored name.
+int32_t NAME_MATCH(const char* typed, const char* stored, int16_t abbreviation_length);
+
+// 1 and the value and node of the lowest stored name that accepts typed, or -1 and nulls.
+int32_t NAME_LOOKUP(const NameTable& table, const char* typed, const char** value, NameNode** node);
+
+// Calls visit for every node in ascending name order.
+using NameVisitor = void (*)(const NameNode& node, void* context);
+void NAME_WALK(const NameTable& table, NameVisitor visit, void* context);
+
+// Heap text: the name with its abbreviation mark put back; null when memory is exhausted.
+char* NAME_DISPLAY(const NameNode& node);
+
+// Both tables empty (start-up and tests).
+void reset_name_tables();

@@ -1,0 +1,166 @@
+// The one door between KOV and the machine it runs on.
+//
+// Three implementations exist: platform/dos (KOV.COM, real DOS and BIOS services),
+// platform/posix (kov on a terminal) and tests/fake (unit tests: an in-memory PC screen,
+// scripted keys, a private environment, recorded program starts).  Nothing outside
+// platform/ and tests/fake knows which one it is linked with.
+//
+// Texts crossing this header are bytes of code page 437, ended by a zero byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// ---------------------------------------------------------------- start and end
+
+// Each backend's entry code sets up the console, the keyboard and the heap arena
+// (heap_init of base/heap.h), then calls kov_main(), which never returns.
+
+// Ends the program with the status; the console and the keyboard are put back first.
+[[noreturn]] void exit_program(int status);
+
+// Plain texts that bypass the console colours (the COMSPEC and pop-up failures).
+void write_stdout(const char* text);
+void write_stderr(const char* text);
+
+// Full path of the running program in DOS form ("C:\KOV\KOV.COM"); false when unknown.
+bool program_path(char* buffer, size_t capacity);
+
+// ---------------------------------------------------------------- console
+
+enum class CursorShape : uint8_t { underline, block };
+
+struct CursorPos {
+    uint8_t row;     // 1-based, 1 is the top row
+    uint8_t column;  // 1-based, 1 is the left edge
+};
+
+// Foreground colour (0..15) of the text written from now on; the background is untouched.
+void console_set_colour(uint8_t colour);
+
+// Writes bytes at the cursor.  13 returns to column 1, 10 moves down one row and keeps the
+// column, 7 sounds the bell; every other byte is a glyph.  Past column 80 the text wraps;
+// below row 25 the screen scrolls up.
+void console_write(const char* bytes, size_t length);
+
+// Blank cells in the current colour, cursor to row 1, column 1.
+void console_clear_screen();
+
+// Blanks from the cursor to the end of its row, in the current colour; the cursor stays.
+void console_clear_to_end_of_row();
+
+CursorPos console_cursor();
+void console_goto(CursorPos position);
+void console_set_cursor_shape(CursorShape shape);
+
+// Direct video on: cells are written into video memory; off: through the BIOS.
+bool console_direct_video();
+void console_set_direct_video(bool on);
+
+// ---------------------------------------------------------------- keyboard
+
+// DOS 21h/0Bh: a key (or a redirected input byte) is waiting.
+bool key_ready();
+
+// DOS 21h/07h: one byte without echo; an extended key arrives as 0, then its scan code.
+uint8_t key_read();
+
+// True when standard input is redirected and has nothing more to give (DOS 21h/4406h).
+bool input_exhausted();
+
+// ---------------------------------------------------------------- display, BIOS, DESQview
+
+// BIOS interrupt 11h.
+uint16_t bios_equipment_list();
+
+struct DesqviewReply {
+    uint8_t al;   // FFh when DESQview is absent
+    uint16_t bx;  // DESQview's version word otherwise
+};
+
+// DOS 21h/2Bh with AL=01h, CX=4445h, DX=5351h: the DESQview installation check.
+DesqviewReply desqview_check();
+
+// BIOS 10h/FEh with ES = segment and DI = 0; returns the ES it comes back with.
+uint16_t video_buffer_segment(uint16_t segment);
+
+// Interrupt 15h with AX = function (DESQview's API calls).
+void desqview_interrupt(uint16_t function);
+
+// One character cell (character in the low byte, attribute in the high byte) of the
+// 80x25 text screen memory at segment:offset.
+uint16_t screen_get_cell(uint16_t segment, uint16_t offset);
+void screen_put_cell(uint16_t segment, uint16_t offset, uint16_t cell);
+
+// ---------------------------------------------------------------- clock
+
+struct CalendarTime {  // the standard calendar conversion of the current time, local
+    int16_t second, minute, hour;
+    int16_t day;        // 1..31
+    int16_t month;      // 0..11, January is 0
+    int16_t year;       // years since 1900
+    int16_t weekday;    // 0..6, Sunday is 0
+    int16_t year_day;   // 0..365
+    int16_t daylight_saving;
+};
+void calendar_time(CalendarTime& result);
+
+struct ClockTime {  // DOS 21h/2Ch
+    uint8_t hour, minute, second, hundredths;
+};
+ClockTime dos_clock();
+
+// ---------------------------------------------------------------- environment
+
+// Value of the entry whose name part equals name exactly (case counts), or null.
+const char* env_get(const char* name);
+
+// Stores "NAME=value", replacing the entry with the same name or adding one at the end.
+// False when the environment has no room for it.
+bool env_set(const char* entry);
+
+// The index-th entry ("NAME=value"), or null past the last one.
+const char* env_entry(size_t index);
+
+// ---------------------------------------------------------------- errors
+
+// The error number (numbering of the error-text table) that the last failed file open
+// or program start left behind; 0 when there has been none.
+int error_number();
+void set_error_number(int number);
+
+// ---------------------------------------------------------------- files
+
+struct Stream;  // a text-mode read stream: CR LF arrives as LF, Ctrl-Z ends the file
+
+// Opens path for reading; null on failure (the error number is set).
+Stream* stream_open(const char* path);
+
+// Next byte, or -1 at the end of the file or on a read error.
+int stream_get(Stream* stream);
+bool stream_at_end(Stream* stream);
+bool stream_failed(Stream* stream);
+void stream_close(Stream* stream);
+
+// ---------------------------------------------------------------- drives and directories
+
+bool change_directory(const char* path);     // DOS 3Bh
+void select_drive(uint8_t drive_number);     // DOS 0Eh, A is 0
+uint8_t current_drive();                     // DOS 19h, A is 0
+
+// The current drive and directory as "C:\" or "C:\DOS\UTIL"; false when it cannot be read.
+bool current_directory(char* buffer, size_t capacity);
+
+// ---------------------------------------------------------------- programs
+
+// Starts the program at path with the command tail (for example "/c DIR *.TXT", or "" for
+// an interactive command processor) and the shell's environment; waits for it.  Returns its
+// exit status, or -1 when it could not be started (the error number is set).
+int32_t run_program(const char* path, const char* command_tail);
+
+}  // namespace platform
+
+// The shell itself (core/main_loop.cpp).
+[[noreturn]] void kov_main();

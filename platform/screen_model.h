@@ -1,0 +1,57 @@
+// A PC text screen of 80x25 character cells and a cursor, fed with everything the shell
+// shows.  The POSIX backend keeps one beside the real terminal (and lets a child's output
+// into it), the unit tests' fake platform uses one as its screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class ScreenModel {
+public:
+    static constexpr int kRows = 25;
+    static constexpr int kColumns = 80;
+
+    ScreenModel() { clear(); }
+
+    // Blank cells in the current attribute, cursor to the top left corner.
+    void clear();
+    void clear_to_end_of_row();
+
+    // Console output semantics: 13 to column 0, 10 down one row (column kept), 7 ignored
+    // here (the bell is not a glyph), other bytes drawn; wraps past the last column and
+    // scrolls past the last row.
+    void write(const char* bytes, size_t length);
+    void write_glyph(uint8_t character);
+    void line_feed();
+
+    void set_foreground(uint8_t colour) { attribute_ = static_cast<uint8_t>((attribute_ & 0xF0) | (colour & 0x0F)); }
+    void set_attribute(uint8_t attribute) { attribute_ = attribute; }
+    uint8_t attribute() const { return attribute_; }
+
+    // 0-based.
+    int row() const { return row_; }
+    int column() const { return column_; }
+    void move_to(int row, int column);
+
+    uint16_t cell(int row, int column) const { return cells_[row][column]; }
+    void set_cell(int row, int column, uint16_t value) { cells_[row][column] = value; }
+    uint8_t character(int row, int column) const { return static_cast<uint8_t>(cells_[row][column] & 0xFF); }
+    uint8_t attribute_at(int row, int column) const { return static_cast<uint8_t>(cells_[row][column] >> 8); }
+
+    // Cell access by the byte offset of PC screen memory (row * 160 + column * 2).
+    uint16_t cell_at_offset(uint16_t offset) const;
+    void set_cell_at_offset(uint16_t offset, uint16_t value);
+
+    // One row's characters, trailing blanks dropped (tests and dumps).
+    void row_text(int row, char* buffer, size_t capacity) const;
+
+    bool block_cursor = false;
+
+private:
+    void scroll_up();
+
+    uint16_t cells_[kRows][kColumns];
+    int row_ = 0;
+    int column_ = 0;
+    uint8_t attribute_ = 0x07;
+};

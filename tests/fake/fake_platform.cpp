@@ -1,0 +1,273 @@
+#include "tests/fake/fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "base/heap.h"
+
+namespace fake {
+namespace {
+
+Machine* current = nullptr;
+std::vector<uint8_t> arena;
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+// Resolves a DOS path against the current drive and directory to "C:\DIR\NAME".
+std::string resolve(const std::string& given) {
+    Machine& m = *current;
+    std::string path = upper(given);
+    int drive = m.drive;
+    if (path.size() >= 2 && path[1] == ':') {
+        drive = path[0] - 'A';
+        path = path.substr(2);
+    }
+    if (drive < 0 || drive >= 26) return "";
+    std::string base = m.current_dir[drive].empty() ? std::string(1, char('A' + drive)) + ":\\" : m.current_dir[drive];
+    std::string full = (!path.empty() && path[0] == '\\') ? std::string(1, char('A' + drive)) + ":" + path : base + (base.back() == '\\' ? "" : "\\") + path;
+    // Fold "." and ".." components.
+    std::vector<std::string> parts;
+    size_t start = 3;
+    while (start <= full.size()) {
+        size_t end = full.find('\\', start);
+        if (end == std::string::npos) end = full.size();
+        std::string part = full.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result = full.substr(0, 3);
+    for (size_t i = 0; i < parts.size(); ++i) result += (i ? "\\" : "") + parts[i];
+    return result;
+}
+
+bool is_directory(const std::string& full) {
+    return std::find(current->directories.begin(), current->directories.end(), full) != current->directories.end();
+}
+
+}  // namespace
+
+Machine& machine() { return *current; }
+
+void reset(size_t heap_size) {
+    static std::unique_ptr<Machine> holder;
+    holder = std::make_unique<Machine>();
+    current = holder.get();
+    current->current_dir[2] = "C:\\";
+    arena.assign(heap_size, 0xCC);
+    heap_init(arena.data(), arena.size());
+}
+
+std::string row(int number) {
+    char buffer[ScreenModel::kColumns + 1];
+    current->screen.row_text(number - 1, buffer, sizeof buffer);
+    return buffer;
+}
+
+uint8_t attribute(int row, int column) { return current->screen.attribute_at(row - 1, column - 1); }
+
+void type(const std::string& bytes) { current->keys += bytes; }
+
+void key_extended(uint8_t scan) {
+    current->keys += '\0';
+    current->keys += static_cast<char>(scan);
+}
+
+void add_file(const std::string& dos_path, const std::string& contents) { current->files[upper(dos_path)] = contents; }
+
+void add_directory(const std::string& dos_path) { current->directories.push_back(upper(dos_path)); }
+
+}  // namespace fake
+
+namespace platform {
+
+using fake::current;
+
+void exit_program(int status) { throw fake::ProgramExit{status}; }
+void write_stdout(const char* text) { current->out += text; }
+void write_stderr(const char* text) { current->err += text; }
+
+bool program_path(char* buffer, size_t capacity) {
+    if (current->program.size() + 1 > capacity) return false;
+    std::strcpy(buffer, current->program.c_str());
+    return true;
+}
+
+void console_set_colour(uint8_t colour) { current->screen.set_foreground(colour); }
+
+void console_write(const char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (bytes[i] == 7) ++current->bells;
+    current->screen.write(bytes, length);
+}
+
+void console_clear_screen() { current->screen.clear(); }
+void console_clear_to_end_of_row() { current->screen.clear_to_end_of_row(); }
+
+CursorPos console_cursor() {
+    return CursorPos{static_cast<uint8_t>(current->screen.row() + 1), static_cast<uint8_t>(current->screen.column() + 1)};
+}
+
+void console_goto(CursorPos position) { current->screen.move_to(position.row - 1, position.column - 1); }
+void console_set_cursor_shape(CursorShape shape) { current->cursor_shape = shape; }
+bool console_direct_video() { return current->direct_video; }
+void console_set_direct_video(bool on) { current->direct_video = on; }
+
+bool key_ready() { return current->keys_read < current->keys.size(); }
+
+uint8_t key_read() {
+    if (current->keys_read >= current->keys.size()) throw fake::OutOfKeys{};
+    return static_cast<uint8_t>(current->keys[current->keys_read++]);
+}
+
+bool input_exhausted() { return false; }
+
+uint16_t bios_equipment_list() { return current->equipment; }
+
+DesqviewReply desqview_check() {
+    if (!current->desqview) return DesqviewReply{0xFF, 0};
+    return DesqviewReply{0, current->desqview_version};
+}
+
+uint16_t video_buffer_segment(uint16_t segment) { return current->desqview ? current->shadow_segment : segment; }
+
+void desqview_interrupt(uint16_t function) { current->desqview_calls.push_back(function); }
+
+uint16_t screen_get_cell(uint16_t segment, uint16_t offset) {
+    if (current->desqview && segment == current->shadow_segment) {
+        if (offset + 1u >= current->shadow.size()) return 0;
+        return static_cast<uint16_t>(current->shadow[offset] | current->shadow[offset + 1] << 8);
+    }
+    return current->screen.cell_at_offset(offset);
+}
+
+void screen_put_cell(uint16_t segment, uint16_t offset, uint16_t cell) {
+    if (current->desqview && segment == current->shadow_segment) {
+        if (offset + 1u >= current->shadow.size()) return;
+        current->shadow[offset] = static_cast<uint8_t>(cell);
+        current->shadow[offset + 1] = static_cast<uint8_t>(cell >> 8);
+        return;
+    }
+    current->screen.set_cell_at_offset(offset, cell);
+}
+
+void calendar_time(CalendarTime& result) { result = current->calendar; }
+ClockTime dos_clock() { return current->clock; }
+
+const char* env_get(const char* name) {
+    size_t length = std::strlen(name);
+    for (const std::string& entry : current->environment)
+        if (entry.size() > length && entry.compare(0, length, name) == 0 && entry[length] == '=')
+            return entry.c_str() + length + 1;
+    return nullptr;
+}
+
+bool env_set(const char* entry) {
+    std::string text = entry;
+    size_t equals = text.find('=');
+    std::string name = text.substr(0, equals == std::string::npos ? text.size() : equals + 1);
+    size_t used = 0;
+    for (const std::string& e : current->environment) used += e.size() + 1;
+    for (std::string& e : current->environment) {
+        if (e.compare(0, name.size(), name) == 0) {
+            if (used - e.size() + text.size() > current->environment_capacity) return false;
+            e = text;
+            return true;
+        }
+    }
+    if (used + text.size() + 1 > current->environment_capacity) return false;
+    current->environment.push_back(text);
+    return true;
+}
+
+const char* env_entry(size_t index) {
+    return index < current->environment.size() ? current->environment[index].c_str() : nullptr;
+}
+
+int error_number() { return current->error; }
+void set_error_number(int number) { current->error = number; }
+
+struct Stream {
+    std::string data;
+    size_t position = 0;
+    bool at_end = false;
+};
+
+Stream* stream_open(const char* path) {
+    std::string full = fake::resolve(path);
+    if (fake::is_directory(full)) {
+        current->error = 5;
+        return nullptr;
+    }
+    auto found = current->files.find(full);
+    if (found == current->files.end()) {
+        current->error = 2;
+        return nullptr;
+    }
+    // Text mode: CR LF arrives as LF and Ctrl-Z ends the file.
+    Stream* stream = new Stream;
+    const std::string& raw = found->second;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == 0x1A) break;
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        stream->data += raw[i];
+    }
+    return stream;
+}
+
+int stream_get(Stream* stream) {
+    if (stream->position >= stream->data.size()) {
+        stream->at_end = true;
+        return -1;
+    }
+    return static_cast<uint8_t>(stream->data[stream->position++]);
+}
+
+bool stream_at_end(Stream* stream) { return stream->at_end; }
+bool stream_failed(Stream*) { return false; }
+void stream_close(Stream* stream) { delete stream; }
+
+bool change_directory(const char* path) {
+    if (!*path) return false;
+    std::string full = fake::resolve(path);
+    if (full.empty() || !fake::is_directory(full)) return false;
+    current->current_dir[full[0] - 'A'] = full;
+    return true;
+}
+
+void select_drive(uint8_t drive_number) {
+    if (drive_number >= 26) return;
+    std::string root = std::string(1, char('A' + drive_number)) + ":\\";
+    if (fake::is_directory(root)) current->drive = drive_number;
+}
+
+uint8_t current_drive() { return static_cast<uint8_t>(current->drive); }
+
+bool current_directory(char* buffer, size_t capacity) {
+    std::string dir = current->current_dir[current->drive];
+    if (dir.empty()) dir = std::string(1, char('A' + current->drive)) + ":\\";
+    if (dir.size() + 1 > capacity) return false;
+    std::strcpy(buffer, dir.c_str());
+    return true;
+}
+
+int32_t run_program(const char* path, const char* command_tail) {
+    current->starts.push_back(fake::ProgramStart{path, command_tail, current->environment});
+    int result = 0;
+    if (!current->start_results.empty()) {
+        result = current->start_results.front();
+        current->start_results.erase(current->start_results.begin());
+    }
+    if (result == -1) current->error = current->start_error;
+    return result;
+}
+
+}  // namespace platform

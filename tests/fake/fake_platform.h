@@ -1,0 +1,73 @@
+// The unit tests' machine: an 80x25 screen model, scripted keys, a private environment, an
+// in-memory file system with drive C:, recorded program starts, a settable clock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/screen_model.h"
+
+namespace fake {
+
+// Thrown by platform::exit_program.
+struct ProgramExit {
+    int status;
+};
+// Thrown by platform::key_read when the scripted keys are used up.
+struct OutOfKeys {};
+
+struct ProgramStart {
+    std::string path;
+    std::string tail;
+    std::vector<std::string> environment;
+};
+
+struct Machine {
+    ScreenModel screen;
+    std::vector<uint8_t> shadow = std::vector<uint8_t>(4000, 0);  // DESQview's buffer
+    std::string keys;           // bytes still to be read
+    size_t keys_read = 0;
+    int bells = 0;
+    bool direct_video = true;
+    platform::CursorShape cursor_shape = platform::CursorShape::underline;
+    uint16_t equipment = 0x0020;  // colour 80x25
+    bool desqview = false;
+    uint16_t desqview_version = 0x0209;
+    uint16_t shadow_segment = 0x5000;
+    std::vector<uint16_t> desqview_calls;
+    std::vector<std::string> environment;
+    size_t environment_capacity = 4096;  // bytes of entries the environment takes
+    std::map<std::string, std::string> files;  // upper-case full DOS path -> contents
+    std::vector<std::string> directories = {"C:\\"};
+    std::string current_dir[26];
+    int drive = 2;
+    std::vector<ProgramStart> starts;
+    std::vector<int> start_results;  // consumed front first; 0 when empty
+    int start_error = 2;             // error number left by a result of -1
+    int error = 0;
+    std::string out, err;            // standard output and standard error
+    platform::CalendarTime calendar{5, 5, 14, 3, 6, 91, 3, 183, 0};  // Wed July 3, 1991 14:05:05
+    platform::ClockTime clock{14, 5, 5, 27};
+    std::string program = "C:\\KOV\\KOV.COM";
+};
+
+// The machine of the running test; reset() gives a fresh one and a fresh heap.
+Machine& machine();
+void reset(size_t heap_size = 640 * 1024);
+
+// Text of a screen row (1-based), trailing blanks dropped.
+std::string row(int number);
+// Attribute of a cell (1-based row and column).
+uint8_t attribute(int row, int column);
+
+// Adds keys: plain bytes, and extended keys through key_extended(scan).
+void type(const std::string& bytes);
+void key_extended(uint8_t scan);
+
+void add_file(const std::string& dos_path, const std::string& contents);
+void add_directory(const std::string& dos_path);
+
+}  // namespace fake
