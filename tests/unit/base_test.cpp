@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/heap.h"
+#include "base/text.h"
+
+namespace {
+
+class Heap : public ::testing::Test {
+protected:
+    void SetUp() override { heap_init(arena_.data(), arena_.size()); }
+    std::vector<uint8_t> arena_ = std::vector<uint8_t>(4096);
+};
+
+TEST_F(Heap, ExhaustionIsANullResultAndFreeingGivesTheSpaceBack) {
+    uint32_t empty = heap_bytes_left();
+    std::vector<void*> blocks;
+    while (void* block = heap_alloc(100)) blocks.push_back(block);
+    EXPECT_GT(blocks.size(), 20u);
+    EXPECT_LT(heap_bytes_left(), 200u);
+    for (void* block : blocks) heap_free(block);
+    EXPECT_EQ(heap_bytes_left(), empty);
+}
+
+TEST_F(Heap, TopSinksOnlyWhenTheHighestBlockIsFreed) {
+    uint32_t empty = heap_bytes_left();
+    void* low = heap_alloc(40);
+    void* high = heap_alloc(40);
+    uint32_t with_both = heap_bytes_left();
+    heap_free(low);
+    EXPECT_EQ(heap_bytes_left(), with_both);  // memory freed below the top is not counted
+    void* reused = heap_alloc(24);
+    EXPECT_EQ(reused, low);
+    heap_free(high);
+    heap_free(reused);
+    EXPECT_EQ(heap_bytes_left(), empty);
+}
+
+TEST_F(Heap, BlocksDoNotOverlapAndKeepTheirBytes) {
+    std::vector<std::pair<char*, size_t>> blocks;
+    for (size_t size : {1, 7, 33, 100, 3, 250}) {
+        char* block = static_cast<char*>(heap_alloc(size));
+        ASSERT_NE(block, nullptr);
+        for (size_t i = 0; i < size; ++i) block[i] = static_cast<char>(size);
+        blocks.emplace_back(block, size);
+    }
+    heap_free(blocks[1].first);
+    heap_free(blocks[3].first);
+    char* middle = static_cast<char*>(heap_alloc(90));
+    for (int i = 0; i < 90; ++i) middle[i] = 'm';
+    for (size_t b : {0u, 2u, 4u, 5u})
+        for (size_t i = 0; i < blocks[b].second; ++i)
+            ASSERT_EQ(blocks[b].first[i], static_cast<char>(blocks[b].second)) << b;
+}
+
+TEST_F(Heap, EndCanMoveButNotBelowTheTop) {
+    void* block = heap_alloc(1000);
+    ASSERT_NE(block, nullptr);
+    heap_set_end(reinterpret_cast<void*>(heap_top() + 64));
+    EXPECT_EQ(heap_bytes_left(), 64u);
+    EXPECT_EQ(heap_alloc(100), nullptr);
+    heap_set_end(reinterpret_cast<void*>(heap_top() - 500));
+    EXPECT_EQ(heap_bytes_left(), 0u);
+}
+
+TEST_F(Heap, TextCopies) {
+    char* copy = heap_text("DIR /W");
+    EXPECT_STREQ(copy, "DIR /W");
+    char* joined = heap_text_concat("A:", "B");
+    EXPECT_STREQ(joined, "A:B");
+    char* part = heap_text_n("ABCDEF", 3);
+    EXPECT_STREQ(part, "ABC");
+}
+
+TEST(Text, BufferNeverWritesPastItsArea) {
+    TextBuf<6> buffer;
+    EXPECT_TRUE(buffer.append("abc"));
+    EXPECT_FALSE(buffer.append("defg"));
+    EXPECT_STREQ(buffer.c_str(), "abcde");
+    EXPECT_EQ(buffer.length(), 5u);
+    EXPECT_FALSE(buffer.append('x'));
+    buffer.truncate(2);
+    EXPECT_STREQ(buffer.c_str(), "ab");
+}
+
+TEST(Text, NameOrderFoldsAsciiOnlyAndComparesUnsigned) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", 0}, {"9X", "A", -1}, {"ABC", "A_B", -1}, {"AZ", "A_B", -1}, {"Z", "\x80", -1},
+        {"AB", "ABC", -1}, {"", "A", -1},   {"\xe9", "\xc9", 1},  // no folding beyond ASCII
+    };
+    for (const Case& c : cases) {
+        int result = text_compare_folded(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+    }
+    EXPECT_EQ(text_compare_folded_n("DIRECTORY", "dir", 3), 0);
+}
+
+TEST(Text, CopyCutsAndSays) {
+    char small[4];
+    EXPECT_FALSE(text_copy(small, "ABCDE", sizeof small));
+    EXPECT_STREQ(small, "ABC");
+    EXPECT_TRUE(text_copy(small, "AB", sizeof small));
+}
+
+}  // namespace
