@@ -1,0 +1,153 @@
+#include "commands/cmdfile.h"
+
+#include "base/heap.h"
+#include "base/text.h"
+#include "core/external.h"
+#include "core/messages.h"
+#include "input/acquisition.h"
+#include "names/name_table.h"
+#include "names/translate.h"
+
+int32_t quiet_open = 0;
+char* home_dir = nullptr;
+char* cmdfile_dir = nullptr;
+
+namespace {
+
+// Long enough for any DOS path and for the host's deeper trees.
+char program_path_buffer[260];
+
+// Gives up the command file being read; its remaining lines are never read.
+void drop_command_file() {
+    if (!cmdfile_active) return;
+    if (cmdfile_stream) platform::stream_close(cmdfile_stream);
+    heap_free(cmdfile_name);
+    cmdfile_stream = nullptr;
+    cmdfile_name = nullptr;
+    cmdfile_active = 0;
+}
+
+platform::Stream* open_in(const char* directory, const char* bare_name) {
+    char* path = heap_text_concat(directory, bare_name);
+    if (!path) NOMEM_ABORT("GETFL_CMD");
+    platform::Stream* stream = platform::stream_open(path);
+    heap_free(path);
+    return stream;
+}
+
+// Copies at most limit characters of source into the part, which holds limit and its zero.
+void take_part(char* part, const char* source, size_t count, size_t limit) {
+    if (count > limit) count = limit;
+    for (size_t i = 0; i < count; ++i) part[i] = source[i];
+    part[count] = 0;
+}
+
+}  // namespace
+
+int32_t GETFL_CMD(const char* text) {
+    char* translated = TRANSLATE_LOGICALS(logical_table, text, ":");
+    char* copy = heap_text_concat(translated, "!");
+    heap_free(translated);
+    if (!copy) NOMEM_ABORT("GETFL_CMD");
+
+    // The copy is cut down to the upper-case file name; anything after it is ignored.
+    char* name = copy;
+    while (*name == ' ') ++name;
+    char* end = name;
+    while (*end && *end != ' ' && *end != '!') ++end;
+    *end = 0;
+    upper_ascii_in_place(name);
+
+    // "@" alone in a DOS batch file is an empty line, and so it is here: nothing happens and
+    // a command file being read goes on.
+    if (!*name) {
+        heap_free(copy);
+        return -1;
+    }
+
+    drop_command_file();
+
+    platform::Stream* stream = FIND_CMDFILE(name, "rt");
+    int error = platform::error_number();
+    if (stream) {
+        cmdfile_stream = stream;
+        cmdfile_name = copy;
+        if (name != copy) {
+            size_t i = 0;
+            for (; name[i]; ++i) copy[i] = name[i];
+            copy[i] = 0;
+        }
+        cmdfile_active = 1;
+        return 1;
+    }
+
+    if (!quiet_open) report(Msg::OPNE, name, error_text(error));
+    heap_free(copy);
+    return -1;
+}
+
+// Only "rt" is ever asked for, and the platform's streams are all text-mode read streams.
+platform::Stream* FIND_CMDFILE(const char* name, const char*) {
+    platform::Stream* stream = platform::stream_open(name);
+    if (stream) return stream;
+
+    FileSpec parts;
+    SPLIT_FILESPEC(name, parts);
+    if (parts.drive[0] || parts.directory[0]) return nullptr;
+
+    TextBuf<sizeof parts.name + sizeof parts.extension> bare;
+    bare.append(parts.name);
+    bare.append(parts.extension);
+
+    stream = open_in(cmdfile_dir ? cmdfile_dir : "", bare.c_str());
+    if (stream) return stream;
+    if (!home_dir || !*home_dir) return nullptr;
+    return open_in(home_dir, bare.c_str());
+}
+
+void SPLIT_FILESPEC(const char* specification, FileSpec& parts) {
+    parts.drive[0] = parts.directory[0] = parts.name[0] = parts.extension[0] = 0;
+    const char* rest = specification;
+
+    if (const char* colon = text_find(rest, ':')) {
+        take_part(parts.drive, rest, static_cast<size_t>(colon - rest) + 1, sizeof parts.drive - 1);
+        rest = colon + 1;
+    }
+
+    const char* last_backslash = nullptr;
+    for (const char* p = rest; *p; ++p)
+        if (*p == '\\') last_backslash = p;
+    if (last_backslash) {
+        take_part(parts.directory, rest, static_cast<size_t>(last_backslash - rest) + 1, sizeof parts.directory - 1);
+        rest = last_backslash + 1;
+    }
+
+    const char* dot = text_find(rest, '.');
+    if (dot) {
+        take_part(parts.name, rest, static_cast<size_t>(dot - rest), sizeof parts.name - 1);
+        take_part(parts.extension, dot, text_length(dot), sizeof parts.extension - 1);
+    } else {
+        take_part(parts.name, rest, text_length(rest), sizeof parts.name - 1);
+    }
+}
+
+char* INIT_CMDFILE_DIR() {
+    const char* value = platform::env_get("KOVDIR");
+    if (!value) value = "";
+    size_t length = text_length(value);
+    bool needs_backslash = length > 0 && value[length - 1] != '\\';
+    char* directory = heap_text_concat(value, needs_backslash ? "\\" : "");
+    if (!directory) NOMEM_ABORT("INIT_CMDFILE_DIR");
+    upper_ascii_in_place(directory);
+    return directory;
+}
+
+void init_home_dir() {
+    size_t keep = 0;
+    if (platform::program_path(program_path_buffer, sizeof program_path_buffer)) {
+        for (size_t i = 0; program_path_buffer[i]; ++i)
+            if (program_path_buffer[i] == '\\') keep = i + 1;
+    }
+    home_dir = heap_text_n(program_path_buffer, keep);
+    if (!home_dir) NOMEM_ABORT("init_home_dir");
+}

@@ -1,0 +1,80 @@
+#include "commands/directory.h"
+
+#include "base/heap.h"
+#include "base/text.h"
+#include "core/messages.h"
+#include "names/name_table.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Ends the first blank-separated word of text in place and returns its start ("" when none).
+char* first_word(char* text) {
+    while (*text == ' ') ++text;
+    char* end = text;
+    while (*end && *end != ' ') ++end;
+    *end = 0;
+    return text;
+}
+
+char* upper_copy(const char* text, const char* routine) {
+    char* copy = checked_text(text, routine);
+    upper_ascii_in_place(copy);
+    return copy;
+}
+
+}  // namespace
+
+// DOS alone decides; a path with a drive letter changes that drive's directory, never the
+// current drive.
+int32_t CD_CMD(const char* text) {
+    if (*text) platform::change_directory(text);
+    return 1;
+}
+
+int32_t SD_CMD(const char* text) {
+    char* copy = upper_copy(text, "SD_CMD");
+    char* word = first_word(copy);
+    if (*word) {
+        const char* value = nullptr;
+        NameNode* node = nullptr;
+        const char* place = NAME_LOOKUP(logical_table, word, &value, &node) == 1 ? value : word;
+        SET_DEFAULT(place);
+    }
+    heap_free(copy);
+    return 1;
+}
+
+int32_t SET_DEFAULT(const char* place) {
+    char* copy = upper_copy(place, "SET_DEFAULT");
+    if (!text_contains(copy, ':')) {
+        char* directory = first_word(copy);
+        if (*directory) platform::change_directory(directory);
+        heap_free(copy);
+        return 1;
+    }
+
+    // Leading colons are passed over; the drive word runs to the next colon.
+    char* drive = copy;
+    while (*drive == ':') ++drive;
+    char* colon = drive;
+    while (*colon && *colon != ':') ++colon;
+    bool directory_follows = *colon == ':';
+    *colon = 0;
+    SELECT_DRIVE(drive);
+
+    if (directory_follows) {
+        char* directory = first_word(colon + 1);
+        // The new drive is current by now, so a path without a drive letter applies to it.
+        if (*directory) platform::change_directory(directory);
+    }
+    heap_free(copy);
+    return 1;
+}
+
+// A word that does not begin with a letter names no drive, and the current drive stays.
+void SELECT_DRIVE(const char* text) {
+    char letter = upper_ascii(text[0]);
+    if (letter < 'A' || letter > 'Z') return;
+    platform::select_drive(static_cast<uint8_t>(letter - 'A'));
+}
