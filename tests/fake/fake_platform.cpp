@@ -260,7 +260,7 @@ bool current_directory(char* buffer, size_t capacity) {
 }
 
 int32_t run_program(const char* path, const char* command_tail) {
-    current->starts.push_back(fake::ProgramStart{path, command_tail, current->environment});
+    current->starts.push_back(fake::ProgramStart{path, command_tail, current->environment, current->direct_video});
     int result = 0;
     if (!current->start_results.empty()) {
         result = current->start_results.front();

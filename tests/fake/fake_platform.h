@@ -23,6 +23,7 @@ struct ProgramStart {
     std::string path;
     std::string tail;
     std::vector<std::string> environment;
+    bool direct_video = true;  // the console's setting while the program ran
 };
 
 struct Machine {
