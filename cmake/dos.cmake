@@ -1,0 +1,72 @@
+# KOV.COM and the DOS test tools, built with g++ -m16 into build/dos.
+#   cmake -S . -B build/dos -DKOV_TARGET=dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-toolchain.cmake
+#   cmake --build build/dos
+enable_testing()
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+
+set(KOV_DOS_STACK_SIZE 4096 CACHE STRING "Bytes of stack inside KOV.COM's segment")
+# For work on the platform alone: other sources (base/ and a development main, say) in
+# place of the shell's.
+set(KOV_DOS_SOURCES_OVERRIDE "" CACHE STRING "Sources of KOV.COM instead of the shell's")
+if(KOV_DOS_SOURCES_OVERRIDE)
+    set(KOV_SHELL_SOURCES ${KOV_DOS_SOURCES_OVERRIDE})
+endif()
+find_program(KOV_OBJCOPY NAMES objcopy REQUIRED)
+
+# -mregparm=3: every assembly routine called from C++ says regparm(0) in its declaration.
+set(KOV_DOS_FLAGS
+    -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pie -nostdlib
+    -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables
+    -fno-threadsafe-statics -fcheck-new -fno-delete-null-pointer-checks --param=min-pagesize=0
+    -mpreferred-stack-boundary=2 -fomit-frame-pointer -mregparm=3
+    -Wall -Wextra -Wno-unused-parameter)
+set(KOV_DOS_CXX_ONLY -fno-rtti -fno-exceptions)
+set(KOV_DOS_LINK_FLAGS -m16 -nostdlib -no-pie -static -Wl,-m,elf_i386 -Wl,--gc-sections
+    -Wl,--orphan-handling=error -Wl,--build-id=none -Wl,--no-warn-rwx-segments)
+
+file(GLOB KOV_DOS_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
+    ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
+
+set(KOV_DOS_LD ${CMAKE_SOURCE_DIR}/platform/dos/kov.ld)
+add_executable(kov_com ${KOV_SHELL_SOURCES} ${KOV_DOS_SOURCES})
+set_target_properties(kov_com PROPERTIES OUTPUT_NAME KOV.elf SUFFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} LINK_DEPENDS ${KOV_DOS_LD})
+target_include_directories(kov_com PRIVATE ${CMAKE_SOURCE_DIR})
+# The call graph with stack sizes (.ci files) feeds the stack check below.
+target_compile_options(kov_com PRIVATE ${KOV_DOS_FLAGS}
+    $<$<COMPILE_LANGUAGE:CXX>:-fcallgraph-info=su>)
+target_link_options(kov_com PRIVATE ${KOV_DOS_LINK_FLAGS} -T ${KOV_DOS_LD}
+    -Wl,--defsym=__kov_stack_size=${KOV_DOS_STACK_SIZE} -Wl,-Map=${CMAKE_BINARY_DIR}/KOV.map)
+add_custom_command(TARGET kov_com POST_BUILD
+    COMMAND ${KOV_OBJCOPY} -O binary $<TARGET_FILE:kov_com> ${CMAKE_BINARY_DIR}/KOV.COM
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/check_build.py
+            --com ${CMAKE_BINARY_DIR}/KOV.COM --map ${CMAKE_BINARY_DIR}/KOV.map
+            --objects ${CMAKE_BINARY_DIR}/CMakeFiles/kov_com.dir --stack ${KOV_DOS_STACK_SIZE}
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/KOV.COM
+    VERBATIM)
+
+# The freestanding headers the shell may use must compile for real mode.
+add_library(dos_header_check OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/headers.cpp)
+target_compile_options(dos_header_check PRIVATE ${KOV_DOS_FLAGS})
+
+# The DOS test tools: DUMP.COM, KEYDUMP.COM, DVSTUB.COM, each one assembly file.
+set(KOV_TOOL_LD ${CMAKE_SOURCE_DIR}/tools/dos/tool.ld)
+foreach(tool DUMP KEYDUMP DVSTUB)
+    string(TOLOWER ${tool} source)
+    add_executable(tool_${source} ${CMAKE_SOURCE_DIR}/tools/dos/${source}.S)
+    set_target_properties(tool_${source} PROPERTIES OUTPUT_NAME ${tool}.elf SUFFIX ""
+        LINKER_LANGUAGE C RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} LINK_DEPENDS ${KOV_TOOL_LD})
+    target_include_directories(tool_${source} PRIVATE ${CMAKE_SOURCE_DIR}/tools/dos)
+    target_compile_options(tool_${source} PRIVATE -m16)
+    target_link_options(tool_${source} PRIVATE ${KOV_DOS_LINK_FLAGS} -T ${KOV_TOOL_LD})
+    add_custom_command(TARGET tool_${source} POST_BUILD
+        COMMAND ${KOV_OBJCOPY} -O binary $<TARGET_FILE:tool_${source}> ${CMAKE_BINARY_DIR}/${tool}.COM
+        BYPRODUCTS ${CMAKE_BINARY_DIR}/${tool}.COM
+        VERBATIM)
+endforeach()
+
+add_test(NAME dos_build_check
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/check_build.py
+            --com ${CMAKE_BINARY_DIR}/KOV.COM --map ${CMAKE_BINARY_DIR}/KOV.map
+            --objects ${CMAKE_BINARY_DIR}/CMakeFiles/kov_com.dir --stack ${KOV_DOS_STACK_SIZE})

@@ -1,0 +1,62 @@
+// The DOS date and clock.
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+using namespace dos;
+
+namespace {
+
+constexpr int16_t days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+struct DosDate {
+    uint16_t year;
+    uint8_t month, day;  // 1-based, as DOS gives them
+    bool operator!=(const DosDate& other) const {
+        return year != other.year || month != other.month || day != other.day;
+    }
+};
+
+DosDate dos_date() {
+    Regs regs = regs_for(0x2a00);
+    int21(regs);
+    return DosDate{uint16_t(regs.ecx), uint8_t(regs.edx >> 8), uint8_t(regs.edx)};
+}
+
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+}  // namespace
+
+ClockTime dos_clock() {
+    Regs regs = regs_for(0x2c00);
+    int21(regs);
+    return ClockTime{uint8_t(regs.ecx >> 8), uint8_t(regs.ecx), uint8_t(regs.edx >> 8), uint8_t(regs.edx)};
+}
+
+void calendar_time(CalendarTime& result) {
+    // Read the date on both sides of the clock, so that midnight cannot fall between them.
+    DosDate date = dos_date();
+    ClockTime clock = dos_clock();
+    DosDate again = dos_date();
+    if (again != date) {
+        date = again;
+        clock = dos_clock();
+    }
+    int year = date.year;
+    int month = date.month >= 1 && date.month <= 12 ? date.month - 1 : 0;
+    int year_day = days_before_month[month] + date.day - 1 + (month > 1 && leap_year(year) ? 1 : 0);
+    // Days since Thursday 1 January 1970.
+    long days = 365L * (year - 1970) + (year - 1969) / 4 - (year - 1901) / 100 + (year - 1601) / 400 + year_day;
+    result.second = clock.second;
+    result.minute = clock.minute;
+    result.hour = clock.hour;
+    result.day = date.day;
+    result.month = int16_t(month);
+    result.year = int16_t(year - 1900);
+    result.weekday = int16_t((days + 4) % 7);
+    result.year_day = int16_t(year_day);
+    result.daylight_saving = 0;
+}
+
+}  // namespace platform

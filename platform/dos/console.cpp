@@ -1,0 +1,174 @@
+// The text console: 80x25, foreground colour over the background found at start, the
+// cursor kept in the BIOS (page 0) so that it stays in step with what programs we start do.
+// Direct video writes the cells into screen memory (DESQview's shadow buffer when it runs);
+// otherwise the BIOS video services draw them.
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+using namespace dos;
+
+namespace {
+
+constexpr uint8_t columns = 80;
+constexpr uint8_t rows = 25;
+
+uint8_t attribute = 0x07;
+bool direct_video = true;
+bool monochrome = false;
+uint16_t video_segment = 0xb800;
+
+struct Position {
+    uint8_t row, column;  // 0-based
+};
+
+Position bios_cursor() {
+    uint16_t word = far_read16(0x40, 0x50);
+    return Position{uint8_t(word >> 8), uint8_t(word)};
+}
+
+void video(Regs& regs) { interrupt(0x10, regs); }
+
+void move_cursor(Position position) {
+    Regs regs = regs_for(0x0200);
+    regs.edx = (uint32_t(position.row) << 8) | position.column;
+    video(regs);
+}
+
+uint16_t cell_offset(uint8_t row, uint8_t column) { return uint16_t((row * columns + column) * 2); }
+
+void fill_cells(uint16_t offset, uint16_t count, uint16_t cell) {
+    for (uint16_t i = 0; i < count; ++i) far_write16(video_segment, uint16_t(offset + 2 * i), cell);
+}
+
+uint16_t blank() { return uint16_t(attribute << 8 | ' '); }
+
+void put_glyph(Position position, uint8_t character) {
+    if (direct_video) {
+        far_write16(video_segment, cell_offset(position.row, position.column), uint16_t(attribute << 8 | character));
+        return;
+    }
+    move_cursor(position);
+    Regs regs = regs_for(0x0900 | character);
+    regs.ebx = attribute;
+    regs.ecx = 1;
+    video(regs);
+}
+
+void scroll_up() {
+    if (direct_video) {
+        for (uint16_t offset = 0; offset < cell_offset(rows - 1, 0); offset += 2)
+            far_write16(video_segment, offset, far_read16(video_segment, uint16_t(offset + columns * 2)));
+        fill_cells(cell_offset(rows - 1, 0), columns, blank());
+        return;
+    }
+    Regs regs = regs_for(0x0601);
+    regs.ebx = uint32_t(attribute) << 8;
+    regs.ecx = 0;
+    regs.edx = ((rows - 1) << 8) | (columns - 1);
+    video(regs);
+}
+
+void bell() {
+    Regs regs = regs_for(0x0e07);
+    video(regs);
+}
+
+}  // namespace
+
+}  // namespace platform
+
+namespace dos {
+
+void console_start() {
+    using namespace platform;
+    monochrome = ((bios_equipment_list() >> 4) & 3) == 3;
+    video_segment = monochrome ? 0xb000 : 0xb800;
+    if (desqview_check().al != 0xff) video_segment = video_buffer_segment(video_segment);
+    // The attribute under the cursor is the one the text has been written in so far.
+    Regs regs = regs_for(0x0800);
+    video(regs);
+    attribute = uint8_t(regs.eax >> 8);
+    if (attribute == 0) attribute = 0x07;
+}
+
+}  // namespace dos
+
+namespace platform {
+
+void console_set_colour(uint8_t colour) { attribute = uint8_t((attribute & 0xf0) | (colour & 0x0f)); }
+
+void console_write(const char* bytes, size_t length) {
+    Position position = bios_cursor();
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t byte = uint8_t(bytes[i]);
+        if (byte == 7) {
+            bell();
+        } else if (byte == '\r') {
+            position.column = 0;
+        } else if (byte == '\n') {
+            ++position.row;
+        } else {
+            put_glyph(position, byte);
+            if (++position.column >= columns) {
+                position.column = 0;
+                ++position.row;
+            }
+        }
+        if (position.row >= rows) {
+            scroll_up();
+            position.row = rows - 1;
+        }
+    }
+    move_cursor(position);
+}
+
+void console_clear_screen() {
+    if (direct_video) {
+        fill_cells(0, columns * rows, blank());
+    } else {
+        Regs regs = regs_for(0x0600);
+        regs.ebx = uint32_t(attribute) << 8;
+        regs.ecx = 0;
+        regs.edx = ((rows - 1) << 8) | (columns - 1);
+        video(regs);
+    }
+    move_cursor(Position{0, 0});
+}
+
+void console_clear_to_end_of_row() {
+    Position position = bios_cursor();
+    if (position.column >= columns) return;
+    uint16_t count = uint16_t(columns - position.column);
+    if (direct_video) {
+        fill_cells(cell_offset(position.row, position.column), count, blank());
+        return;
+    }
+    Regs regs = regs_for(0x0900 | ' ');
+    regs.ebx = attribute;
+    regs.ecx = count;
+    video(regs);
+}
+
+CursorPos console_cursor() {
+    Position position = bios_cursor();
+    return CursorPos{uint8_t(position.row + 1), uint8_t(position.column + 1)};
+}
+
+void console_goto(CursorPos position) {
+    if (position.row < 1 || position.row > rows || position.column < 1 || position.column > columns) return;
+    move_cursor(Position{uint8_t(position.row - 1), uint8_t(position.column - 1)});
+}
+
+void console_set_cursor_shape(CursorShape shape) {
+    Regs regs = regs_for(0x0100);
+    uint16_t bottom = monochrome ? 0x0c : 0x07;
+    regs.ecx = shape == CursorShape::block ? bottom : uint16_t((bottom - 1) << 8 | bottom);
+    video(regs);
+}
+
+bool console_direct_video() { return direct_video; }
+void console_set_direct_video(bool on) { direct_video = on; }
+
+}  // namespace platform

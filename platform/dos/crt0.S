@@ -1,0 +1,93 @@
+// Entry of KOV.COM and the interrupt handlers the program installs for itself.
+    .code16
+    .section .text.start,"ax",@progbits
+    .globl _start
+_start:
+    cld
+    movw    %cs, %ax
+    movw    %ax, %ds
+    movw    %ax, %es
+    // The block DOS gave us must hold the image, the data and the stack.
+    movw    2, %bx
+    subw    %ax, %bx
+    cmpw    $__kov_paragraphs, %bx
+    jb      no_memory
+    movw    %ax, %ss
+    movl    $__stack_top, %esp
+    movw    $__bss_start, %di
+    movw    $__bss_end, %cx
+    subw    %di, %cx
+    xorb    %al, %al
+    rep stosb
+    xorl    %ebp, %ebp
+    calll   dos_start
+1:  hlt
+    jmp     1b
+
+no_memory:
+    movb    $0x09, %ah
+    movw    $no_memory_text, %dx
+    int     $0x21
+    movw    $0x4c08, %ax
+    int     $0x21
+
+no_memory_text:
+    .ascii  "Not enough memory\r\n$"
+
+// Interrupts 0 (divide error) and 6 (invalid opcode).  In KOV itself: back to our own
+// stack and out through dos_fault.  In a program KOV started: end that program, so that
+// its EXEC returns to us.
+    .section .text.dos_fault_entry,"ax",@progbits
+    .globl dos_fault_entry
+dos_fault_entry:
+    movb    $0x62, %ah
+    int     $0x21
+    movw    %cs, %ax
+    cmpw    %ax, %bx
+    jne     1f
+    movw    %ax, %ds
+    movw    %ax, %es
+    movw    %ax, %ss
+    movl    $__stack_top, %esp
+    calll   dos_fault
+1:  movw    $0x4cff, %ax
+    int     $0x21
+
+// Interrupt 23h (Ctrl-C, Ctrl-Break).  KOV goes on (IRET lets DOS repeat its call); a
+// program KOV started is ended (RETF with the carry set), and the ending comes back to us.
+    .section .text.dos_break_entry,"ax",@progbits
+    .globl dos_break_entry
+dos_break_entry:
+    pushw   %ax
+    pushw   %bx
+    movb    $0x62, %ah
+    int     $0x21
+    movw    %cs, %ax
+    cmpw    %ax, %bx
+    popw    %bx
+    popw    %ax
+    je      1f
+    stc
+    lretw
+1:  iret
+
+// Interrupt 24h (critical error).  For KOV itself the call fails (AL=3) instead of the
+// "Abort, Retry" question whose Abort would end the session; other programs get the
+// handler that was there before.
+    .section .text.dos_critical_entry,"ax",@progbits
+    .globl dos_critical_entry
+dos_critical_entry:
+    pushw   %ax
+    pushw   %bx
+    movb    $0x62, %ah
+    int     $0x21
+    movw    %cs, %ax
+    cmpw    %ax, %bx
+    popw    %bx
+    popw    %ax
+    jne     1f
+    movb    $3, %al
+    iret
+1:  ljmpw   *%cs:dos_old_critical
+
+    .section .note.GNU-stack,"",@progbits

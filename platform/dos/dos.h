@@ -1,0 +1,99 @@
+// What the DOS backend's modules share: the register block for software interrupts, the
+// far-memory helpers and the process facts found at start.  Only platform/dos includes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" void* memmove(void* destination, const void* source, size_t count);
+
+namespace dos {
+
+// Registers in and out of a software interrupt.  ES goes in (DS is always ours) and comes
+// back; flags come back (bit 0 is the carry that DOS sets on failure).
+struct Regs {
+    uint32_t eax, ebx, ecx, edx, esi, edi;
+    uint16_t es;
+    uint16_t flags;
+};
+
+// The one routine that issues interrupts (int86.S).  Saves SS:ESP and the segment
+// registers around the call, because EXEC may return with them changed.
+extern "C" __attribute__((regparm(0))) void dos_int86(Regs* regs, uint32_t vector);
+
+constexpr uint16_t carry_flag = 1;
+
+inline uint16_t data_segment() {
+    uint16_t segment;
+    asm("movw %%ds, %0" : "=r"(segment));
+    return segment;
+}
+
+// A zeroed block with ES = our segment, ready for one call.
+inline Regs regs_for(uint16_t ax) {
+    Regs regs{};
+    regs.eax = ax;
+    regs.es = data_segment();
+    return regs;
+}
+
+inline void interrupt(uint8_t vector, Regs& regs) { dos_int86(&regs, vector); }
+
+// DOS 21h; false when DOS reports failure (carry set), the DOS code is then in AX.
+inline bool int21(Regs& regs) {
+    dos_int86(&regs, 0x21);
+    return !(regs.flags & carry_flag);
+}
+
+inline uint16_t offset_of(const void* pointer) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// ---------------------------------------------------------------- far memory through FS
+
+inline uint8_t far_read8(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+inline uint16_t far_read16(uint16_t segment, uint16_t offset) {
+    uint16_t value;
+    asm volatile("movw %1, %%fs\n\tmovw %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+    return value;
+}
+
+inline void far_write16(uint16_t segment, uint16_t offset, uint16_t value) {
+    asm volatile("movw %0, %%fs\n\tmovw %1, %%fs:(%2)"
+                 :
+                 : "r"(segment), "r"(value), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+}
+
+// ---------------------------------------------------------------- process facts
+
+// Filled by the start-up before anything else runs.
+extern uint16_t psp_segment;
+extern uint16_t memory_top_segment;  // the segment just past the block we own
+
+// DOS error code (AX after a failed call) to the shell's error numbers; stored for
+// error_number().
+void set_dos_error(uint16_t code);
+
+// The environment block for a child: paragraph-aligned, built from our copy.
+uint16_t environment_segment_for_child();
+
+// Console: called at start and after a child ran (it may have moved the cursor or changed
+// the screen).
+void console_start();
+
+// The start-up: interrupt vectors we own, restored at exit.
+void restore_vectors();
+
+}  // namespace dos

@@ -1,0 +1,100 @@
+// Starting a program with EXEC.  Our block shrinks to what we use first, so the child gets
+// the rest of memory, and grows back afterwards as far as DOS lets it (a resident program
+// started meanwhile may hold the memory above; the heap then ends where the block ends).
+#include "base/heap.h"
+#include "base/text.h"
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+using namespace dos;
+
+namespace {
+
+struct [[gnu::packed]] ExecParameters {
+    uint16_t environment;
+    uint16_t tail_offset, tail_segment;
+    uint16_t fcb1_offset, fcb1_segment;
+    uint16_t fcb2_offset, fcb2_segment;
+};
+
+constexpr size_t fcb_size = 37;
+constexpr size_t tail_limit = 125;
+
+uint8_t tail[128];  // length byte, the text, CR
+uint8_t fcb1[fcb_size];
+uint8_t fcb2[fcb_size];
+ExecParameters parameters;
+
+// Fills an FCB from the next file name in the tail, as the command processor does.
+uint16_t parse_name(uint16_t from, uint8_t* fcb) {
+    Regs regs = regs_for(0x2901);
+    regs.esi = from;
+    regs.edi = offset_of(fcb);
+    int21(regs);
+    return uint16_t(regs.esi);
+}
+
+bool resize_block(uint16_t paragraphs, uint16_t* largest) {
+    Regs regs = regs_for(0x4a00);
+    regs.es = psp_segment;
+    regs.ebx = paragraphs;
+    bool done = int21(regs);
+    if (!done && largest) *largest = uint16_t(regs.ebx);
+    return done;
+}
+
+}  // namespace
+
+int32_t run_program(const char* path, const char* command_tail) {
+    size_t length = 0;
+    if (command_tail[0]) {
+        tail[1 + length++] = ' ';
+        for (const char* c = command_tail; *c && length < tail_limit + 1; ++c) tail[1 + length++] = uint8_t(*c);
+    }
+    tail[0] = uint8_t(length);
+    tail[1 + length] = '\r';
+    for (size_t i = 0; i < fcb_size; ++i) fcb1[i] = fcb2[i] = 0;
+    parse_name(parse_name(offset_of(tail + 1), fcb1), fcb2);
+
+    uint16_t segment = data_segment();
+    parameters.environment = environment_segment_for_child();
+    parameters.tail_offset = offset_of(tail);
+    parameters.fcb1_offset = offset_of(fcb1);
+    parameters.fcb2_offset = offset_of(fcb2);
+    parameters.tail_segment = parameters.fcb1_segment = parameters.fcb2_segment = segment;
+
+    uint16_t block = uint16_t(memory_top_segment - psp_segment);
+    uint16_t used = uint16_t((heap_top() + 15) >> 4);
+    if (!resize_block(used, nullptr)) {
+        set_error_number(8);
+        return -1;
+    }
+
+    int32_t status;
+    Regs regs = regs_for(0x4b00);
+    regs.edx = offset_of(path);
+    regs.ebx = offset_of(&parameters);
+    if (int21(regs)) {
+        regs = regs_for(0x4d00);
+        int21(regs);
+        status = uint8_t(regs.eax);
+    } else {
+        set_dos_error(uint16_t(regs.eax));
+        status = -1;
+    }
+
+    // Never more than our 64 KiB segment: memory past it would be of no use to the heap.
+    uint16_t wanted = block > 0x1000 ? uint16_t(0x1000) : block;
+    uint16_t largest = used;
+    if (!resize_block(wanted, &largest)) {
+        wanted = largest;
+        if (!resize_block(wanted, nullptr)) wanted = used;
+    }
+    memory_top_segment = uint16_t(psp_segment + wanted);
+    heap_set_end(reinterpret_cast<void*>(uintptr_t(wanted) * 16));
+    return status;
+}
+
+}  // namespace platform

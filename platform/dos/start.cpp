@@ -1,0 +1,126 @@
+// Start-up and end of KOV.COM: the process facts, our interrupt vectors, the heap arena,
+// the static constructors, then the shell; and the way out.
+#include "base/heap.h"
+#include "base/text.h"
+#include "platform/dos/dos.h"
+#include "platform/platform.h"
+
+// From the linker script and crt0.S.
+extern "C" {
+extern char __stack_top[];
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+void dos_fault_entry();
+void dos_break_entry();
+void dos_critical_entry();
+uint32_t dos_old_critical;  // far pointer (offset low, segment high) that crt0.S chains to
+[[noreturn]] void dos_start();
+[[noreturn]] void dos_fault();
+}
+
+namespace dos {
+
+uint16_t psp_segment;
+uint16_t memory_top_segment;
+void environment_start();
+
+namespace {
+
+struct Hook {
+    uint8_t vector;
+    void (*handler)();
+};
+
+constexpr Hook hooks[] = {
+    {0x00, dos_fault_entry},    {0x06, dos_fault_entry},
+    {0x23, dos_break_entry},    {0x24, dos_critical_entry},
+};
+constexpr size_t hook_count = sizeof(hooks) / sizeof(hooks[0]);
+
+uint32_t old_vectors[hook_count];
+bool hooked = false;
+
+uint32_t get_vector(uint8_t vector) {
+    return (uint32_t(far_read16(0, vector * 4 + 2)) << 16) | far_read16(0, vector * 4);
+}
+
+void set_vector(uint8_t vector, uint32_t far_pointer) {
+    asm volatile("cli");
+    far_write16(0, vector * 4, uint16_t(far_pointer));
+    far_write16(0, vector * 4 + 2, uint16_t(far_pointer >> 16));
+    asm volatile("sti");
+}
+
+void install_vectors() {
+    for (size_t i = 0; i < hook_count; ++i) {
+        old_vectors[i] = get_vector(hooks[i].vector);
+        if (hooks[i].vector == 0x24) dos_old_critical = old_vectors[i];
+    }
+    for (size_t i = 0; i < hook_count; ++i)
+        set_vector(hooks[i].vector, (uint32_t(psp_segment) << 16) | offset_of(reinterpret_cast<void*>(hooks[i].handler)));
+    hooked = true;
+}
+
+void write_handle(uint16_t handle, const char* text) {
+    Regs regs = regs_for(0x4000);
+    regs.ebx = handle;
+    regs.ecx = text_length(text);
+    regs.edx = offset_of(text);
+    int21(regs);
+}
+
+}  // namespace
+
+void restore_vectors() {
+    if (!hooked) return;
+    for (size_t i = 0; i < hook_count; ++i) set_vector(hooks[i].vector, old_vectors[i]);
+    hooked = false;
+}
+
+}  // namespace dos
+
+using namespace dos;
+
+extern "C" void dos_start() {
+    psp_segment = data_segment();
+    memory_top_segment = far_read16(psp_segment, 2);
+    install_vectors();
+    environment_start();
+    console_start();
+
+    // The arena: from the end of the stack to the end of our block, inside our segment.
+    uint32_t top_paragraphs = uint16_t(memory_top_segment - psp_segment);
+    if (top_paragraphs > 0x1000) top_paragraphs = 0x1000;
+    char* arena = __stack_top;
+    uint32_t end = top_paragraphs * 16;
+    uint32_t start = offset_of(arena);
+    heap_init(arena, end > start ? end - start : 0);
+
+    for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
+        (*constructor)();
+    kov_main();
+}
+
+extern "C" void dos_fault() {
+    restore_vectors();
+    write_handle(2, "\r\nKOV: divide error or invalid instruction\r\n");
+    Regs regs = regs_for(0x4cff);
+    int21(regs);
+    for (;;) {
+    }
+}
+
+namespace platform {
+
+void exit_program(int status) {
+    restore_vectors();
+    Regs regs = regs_for(0x4c00 | uint8_t(status));
+    int21(regs);
+    for (;;) {
+    }
+}
+
+void write_stdout(const char* text) { write_handle(1, text); }
+void write_stderr(const char* text) { write_handle(2, text); }
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Checks what matters for KOV.COM: its size and its worst stack depth.
+
+The size comes from the .COM file (the tiny model allows 65278 bytes; the goal is 40 KB) and
+from the link map (what the resident image, data and stack take).  The stack depth comes
+from the call graph g++ writes with -fcallgraph-info=su: the deepest chain of frames from
+dos_start, where calls through pointers and the assembly routines count as leaves.
+"""
+import argparse
+import os
+import re
+import sys
+
+COM_LIMIT = 0xFF00 - 2
+SIZE_GOAL = 40 * 1024
+
+
+def parse_ci(directory):
+    """Nodes (name -> frame bytes) and edges (name -> callees) of every .ci file."""
+    frames, calls = {}, {}
+    node = re.compile(r'node:\s*\{\s*title:\s*"([^"]+)"\s*label:\s*"([^"]*)"')
+    edge = re.compile(r'edge:\s*\{\s*sourcename:\s*"([^"]+)"\s*targetname:\s*"([^"]+)"')
+    for root, _, files in os.walk(directory):
+        for name in files:
+            if not name.endswith(".ci"):
+                continue
+            with open(os.path.join(root, name), errors="replace") as handle:
+                text = handle.read()
+            for match in node.finditer(text):
+                title, label = match.groups()
+                size = re.search(r"\\n(\d+) bytes \((static|dynamic[^)]*)\)", label)
+                if size:
+                    frames[title] = max(frames.get(title, 0), int(size.group(1)))
+                    if not size.group(2).startswith("static"):
+                        frames.setdefault("__dynamic__", set()).add(title) if False else None
+                else:
+                    frames.setdefault(title, frames.get(title, 0))
+            for match in edge.finditer(text):
+                calls.setdefault(match.group(1), set()).add(match.group(2))
+    return frames, calls
+
+
+def worst_depth(frames, calls, root):
+    """Deepest stack from root: (bytes, chain, recursive functions met)."""
+    best, recursive = {}, set()
+    on_path = set()
+
+    def visit(name):
+        if name in best:
+            return best[name]
+        if name in on_path:
+            recursive.add(name)
+            return (0, [])
+        on_path.add(name)
+        deepest = (0, [])
+        for callee in calls.get(name, ()):
+            depth = visit(callee)
+            if depth[0] > deepest[0]:
+                deepest = depth
+        on_path.discard(name)
+        # Each call also pushes a 4-byte return address.
+        result = (frames.get(name, 0) + 4 + deepest[0], [name] + deepest[1])
+        best[name] = result
+        return result
+
+    sys.setrecursionlimit(100000)
+    return visit(root) + (recursive,)
+
+
+def map_symbol(map_text, symbol):
+    match = re.search(r"^\s+0x([0-9a-f]+)\s+" + re.escape(symbol) + r"\b", map_text, re.M)
+    return int(match.group(1), 16) if match else None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--com", required=True)
+    parser.add_argument("--map", required=True)
+    parser.add_argument("--objects", required=True)
+    parser.add_argument("--stack", type=int, required=True)
+    args = parser.parse_args()
+
+    failures = []
+    size = os.path.getsize(args.com)
+    print(f"KOV.COM: {size} bytes ({size / 1024:.1f} KB; goal {SIZE_GOAL // 1024} KB, limit {COM_LIMIT})")
+    if size > COM_LIMIT:
+        failures.append("KOV.COM is larger than a .COM can be")
+    if size > SIZE_GOAL:
+        print("warning: KOV.COM is over its 40 KB size goal")
+
+    with open(args.map) as handle:
+        map_text = handle.read()
+    bss_start, stack_top = map_symbol(map_text, "__bss_start"), map_symbol(map_text, "__stack_top")
+    if bss_start is None or stack_top is None:
+        failures.append("link map lacks __bss_start or __stack_top")
+    else:
+        print(f"resident before the heap: {stack_top} bytes with the PSP (image {size}, zeroed data "
+              f"{stack_top - bss_start - args.stack}, stack {args.stack}); the heap starts at {stack_top:#06x}")
+
+    frames, calls = parse_ci(args.objects)
+    if "dos_start" not in frames:
+        failures.append("no call graph for dos_start (built without -fcallgraph-info?)")
+    else:
+        depth, chain, recursive = worst_depth(frames, calls, "dos_start")
+        # An interrupt on our stack (a BIOS or DOS handler, a resident program) takes some too.
+        reserve = 256
+        print(f"worst stack depth: {depth} bytes + {reserve} for interrupts, of {args.stack}")
+        print("  deepest chain: " + " > ".join(chain[:12]) + (" ..." if len(chain) > 12 else ""))
+        if recursive:
+            print("  recursion (depth not bounded by this check): " + ", ".join(sorted(recursive)))
+        if depth + reserve > args.stack:
+            failures.append(f"stack of {args.stack} bytes is too small for {depth} + {reserve}")
+
+    for failure in failures:
+        print("error: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,150 @@
+"""Runs one scenario on KOV.COM in DOSBox (headless) and returns what the screen showed.
+
+    run(scenario, build_dir, work_dir) -> dict(final=bytes, frames=[bytes, ...], status=int,
+                                               dv=bytes or None)
+
+The scenario gives `name`, `machine` ("svga_s3" or "hercules"), `env` (pairs of name and value;
+a value of None removes the variable), `files` (DOS name -> bytes, backslash for a
+subdirectory), `dirs`, `keys` (the bytes KOV reads from its redirected standard input:
+extended keys as 00h and the scan code), `frames` (dump the screen before each key) and
+`desqview` (run under the DESQview stand-in).
+
+Each frame is 4005 bytes: the 80x25 cells (character, attribute, row by row), then the video
+mode, the cursor row and column (0-based) and the cursor's start and end scan lines.  `dv` is
+the stand-in's shadow buffer as a frame (mode and cursor bytes 0) followed by three 16-bit
+counts of interrupt 15h calls: AX=1000h (give up the time slice), 101Ah and 1025h.
+
+At the end of a redirected key file DOS keeps saying a key is ready and hands out junk, so a
+key file should end with a command that ends KOV.  Runs are independent: each has its own
+work_dir and its own DOSBox configuration directory, so several may run side by side.
+"""
+import os
+import shutil
+import subprocess
+
+FRAME_SIZE = 4005
+TIMEOUT_SECONDS = 30
+TOOLS = ("KOV.COM", "DUMP.COM", "KEYDUMP.COM", "DVSTUB.COM")
+# Batch lines treat these as pipes and redirections; a SET cannot carry them.
+BATCH_SPECIAL = set("<>|")
+
+
+def _find_build(build_dir):
+    for candidate in (build_dir, os.path.join(build_dir, "dos")):
+        if os.path.isfile(os.path.join(candidate, "KOV.COM")):
+            return candidate
+    raise FileNotFoundError(f"KOV.COM not found in {build_dir} or {build_dir}/dos")
+
+
+def _host_path(work_dir, dos_name):
+    parts = [part for part in dos_name.replace("/", "\\").split("\\") if part]
+    return os.path.join(work_dir, *parts)
+
+
+def _status_ladder():
+    """IF ERRORLEVEL n is true for every status of n or more, so test from the top."""
+    lines = [f"IF ERRORLEVEL {n} GOTO S{n}" for n in range(255, 0, -1)]
+    lines.append("GOTO S0")
+    for n in range(255, -1, -1):
+        lines += [f":S{n}", f"ECHO S{n}>C:\\STATUS.TXT", "GOTO DUMP"]
+    lines.append(":DUMP")
+    return lines
+
+
+def _batch(scenario):
+    lines = ["@echo off"]
+    for name, value in getattr(scenario, "env", None) or []:
+        text = f"{name}={'' if value is None else value}"
+        if BATCH_SPECIAL & set(text):
+            raise ValueError(f"{scenario.name}: SET {text!r} cannot be written in a batch file")
+        lines.append(f"SET {text}")
+    if getattr(scenario, "frames", False):
+        lines.append("C:\\KEYDUMP.COM C:\\FRAMES.BIN")
+    if getattr(scenario, "desqview", False):
+        lines.append("C:\\DVSTUB.COM")
+    lines.append("C:\\KOV.COM < C:\\KEYS.TXT")
+    lines += _status_ladder()
+    lines.append("C:\\DUMP.COM C:\\SCREEN.BIN")
+    if getattr(scenario, "desqview", False):
+        lines.append("C:\\DVSTUB.COM /D C:\\DV.BIN")
+    lines.append("exit")
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def _config(machine):
+    return "\n".join([
+        "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
+        "[dosbox]", f"machine={machine}", "memsize=16",
+        "[render]", "frameskip=0", "aspect=false",
+        "[cpu]", "core=normal", "cycles=max",
+        "[mixer]", "nosound=true",
+        "[speaker]", "pcspeaker=false", "tandy=off", "disney=false",
+        "[sblaster]", "sbtype=none", "oplmode=none",
+        "[gus]", "gus=false",
+        "[midi]", "mpu401=none", "mididevice=none",
+        "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled", "serial4=disabled",
+        "[dos]", "xms=true", "ems=true", "umb=true", "keyboardlayout=auto",
+        "[autoexec]", "",
+    ])
+
+
+def prepare(scenario, build_dir, work_dir):
+    """Fills work_dir with the programs, the scenario's files, KEYS.TXT, RUN.BAT and the conf."""
+    build = _find_build(build_dir)
+    if os.path.exists(work_dir):
+        shutil.rmtree(work_dir)
+    drive = os.path.join(work_dir, "c")
+    os.makedirs(drive)
+    for tool in TOOLS:
+        shutil.copy(os.path.join(build, tool), os.path.join(drive, tool))
+    for directory in getattr(scenario, "dirs", None) or []:
+        os.makedirs(_host_path(drive, directory), exist_ok=True)
+    for name, content in (getattr(scenario, "files", None) or {}).items():
+        path = _host_path(drive, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as handle:
+            handle.write(content)
+    with open(os.path.join(drive, "KEYS.TXT"), "wb") as handle:
+        handle.write(bytes(scenario.keys))
+    with open(os.path.join(drive, "RUN.BAT"), "wb") as handle:
+        handle.write(_batch(scenario))
+    conf = os.path.join(work_dir, "dosbox.conf")
+    with open(conf, "w") as handle:
+        handle.write(_config(getattr(scenario, "machine", None) or "svga_s3"))
+    return drive, conf
+
+
+def run(scenario, build_dir, work_dir):
+    drive, conf = prepare(scenario, build_dir, work_dir)
+    home = os.path.join(work_dir, "home")
+    os.makedirs(home)
+    environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home,
+                       SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    command = ["dosbox", "-conf", conf, "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
+    try:
+        completed = subprocess.run(command, env=environment, cwd=work_dir, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                   timeout=TIMEOUT_SECONDS)
+        log = completed.stdout.decode("latin-1", "replace")
+    except subprocess.TimeoutExpired as expired:
+        log = (expired.stdout or b"").decode("latin-1", "replace")
+        raise RuntimeError(f"{scenario.name}: DOSBox did not finish within {TIMEOUT_SECONDS} s "
+                           f"(KOV waiting for keys, or hung)\n{log[-2000:]}") from None
+
+    def read(name):
+        path = os.path.join(drive, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as handle:
+            return handle.read()
+
+    final = read("SCREEN.BIN")
+    if final is None or len(final) != FRAME_SIZE:
+        raise RuntimeError(f"{scenario.name}: no screen dump after the run\n{log[-2000:]}")
+    status_text = (read("STATUS.TXT") or b"").decode("ascii", "replace").strip()
+    if not status_text.startswith("S"):
+        raise RuntimeError(f"{scenario.name}: no exit status after the run\n{log[-2000:]}")
+    frames_data = read("FRAMES.BIN") or b""
+    frames = [frames_data[i:i + FRAME_SIZE] for i in range(0, len(frames_data) - FRAME_SIZE + 1, FRAME_SIZE)]
+    dv = read("DV.BIN") if getattr(scenario, "desqview", False) else None
+    return dict(final=final, frames=frames, status=int(status_text[1:]), dv=dv)

@@ -1,0 +1,109 @@
+// KEYDUMP.COM FILE: stays resident and appends a screen frame (frame.inc) to FILE each time
+// a program asks DOS for a key without echo (21h, AH=07h), before DOS answers.  FILE should
+// be a full path: the current directory changes under it.
+    .code16
+    .section .text.start,"ax",@progbits
+    .globl _start
+_start:
+    jmp     install
+
+// ---- resident part
+
+dos:
+    pushfw
+    lcallw  *%cs:old21
+    ret
+
+hook21:
+    cmpb    $0x07, %ah
+    je      1f
+    ljmpw   *%cs:old21
+1:  movw    %ss, %cs:caller_ss
+    movw    %sp, %cs:caller_sp
+    pushw   %cs
+    popw    %ss
+    movw    $stack_top, %sp
+    pushaw
+    pushw   %ds
+    pushw   %es
+    pushw   %cs
+    popw    %ds
+    cld
+    // Our own PSP while the file is open, so that the handle is not taken from the caller's.
+    movb    $0x62, %ah
+    call    dos
+    movw    %bx, caller_psp
+    movb    $0x50, %ah
+    movw    %cs, %bx
+    call    dos
+    movw    $0x3d01, %ax
+    movw    $file, %dx
+    call    dos
+    jc      2f
+    movw    %ax, %bx
+    movw    $0x4202, %ax
+    xorw    %cx, %cx
+    xorw    %dx, %dx
+    call    dos
+    call    write_frame
+    movb    $0x3e, %ah
+    call    dos
+2:  movb    $0x50, %ah
+    movw    caller_psp, %bx
+    call    dos
+    popw    %es
+    popw    %ds
+    popaw
+    movw    %cs:caller_ss, %ss
+    movw    %cs:caller_sp, %sp
+    ljmpw   *%cs:old21
+
+#include "frame.inc"
+
+old21:      .long 0
+caller_ss:  .word 0
+caller_sp:  .word 0
+caller_psp: .word 0
+file:       .skip 80
+            .balign 2
+stack:      .skip 256
+stack_top:
+resident_end:
+
+// ---- installation
+
+install:
+    cld
+    movw    $file, %di
+    call    parse_word
+    cmpb    $0, file
+    je      fail
+    movb    $0x3c, %ah
+    xorw    %cx, %cx
+    movw    $file, %dx
+    int     $0x21
+    jc      fail
+    movw    %ax, %bx
+    movb    $0x3e, %ah
+    int     $0x21
+    movw    $0x3521, %ax
+    int     $0x21
+    movw    %bx, old21
+    movw    %es, old21+2
+    pushw   %cs
+    popw    %es
+    movw    $0x2521, %ax
+    movw    $hook21, %dx
+    int     $0x21
+    movw    0x2c, %es
+    movb    $0x49, %ah
+    int     $0x21
+    movw    $resident_end+15, %dx
+    shrw    $4, %dx
+    movw    $0x3100, %ax
+    int     $0x21
+fail:
+    movw    $0x4c01, %ax
+    int     $0x21
+
+    .section .note.GNU-stack,"",@progbits
