@@ -18,6 +18,7 @@ uint8_t attribute = 0x07;
 bool direct_video = true;
 bool monochrome = false;
 uint16_t video_segment = 0xb800;
+uint16_t underline_shape = 0x0607;  // start scan line high, end low, as 10h/01h takes them
 
 struct Position {
     uint8_t row, column;  // 0-based
@@ -86,6 +87,11 @@ void console_start() {
     monochrome = ((bios_equipment_list() >> 4) & 3) == 3;
     video_segment = monochrome ? 0xb000 : 0xb800;
     if (desqview_check().al != 0xff) video_segment = video_buffer_segment(video_segment);
+    // The underline is the cursor the program found; the block runs from its top to its end.
+    uint16_t shape = far_read16(0x40, 0x60);
+    uint8_t start = uint8_t(shape >> 8), end = uint8_t(shape);
+    bool usable = start != 0 && start <= end && !(start & 0x20);
+    underline_shape = usable ? shape : monochrome ? 0x0b0c : 0x0607;
     // The attribute under the cursor is the one the text has been written in so far.
     Regs regs = regs_for(0x0800);
     video(regs);
@@ -163,8 +169,7 @@ void console_goto(CursorPos position) {
 
 void console_set_cursor_shape(CursorShape shape) {
     Regs regs = regs_for(0x0100);
-    uint16_t bottom = monochrome ? 0x0c : 0x07;
-    regs.ecx = shape == CursorShape::block ? bottom : uint16_t((bottom - 1) << 8 | bottom);
+    regs.ecx = shape == CursorShape::block ? uint8_t(underline_shape) : underline_shape;
     video(regs);
 }
 
