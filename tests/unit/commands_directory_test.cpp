@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/directory.h"
+#include "core/messages.h"
+#include "names/name_table.h"
+#include "tests/fake/fake_platform.h"
+
+namespace {
+
+class Directories : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        SET_COLOURS(1);
+        reset_name_tables();
+        for (const char* place : {"A:\\", "A:\\DOS", "W:\\", "C:\\DOS", "C:\\UTIL", "C:\\X", "C:\\WORK",
+                                  "C:\\PROJECTS", "C:\\PROJECTS\\WORK"})
+            fake::add_directory(place);
+    }
+    static std::string where() {
+        char directory[81];
+        return platform::current_directory(directory, sizeof directory) ? directory : "?";
+    }
+    static std::string on_drive(char letter) {
+        const std::string& directory = fake::machine().current_dir[letter - 'A'];
+        return directory.empty() ? std::string(1, letter) + ":\\" : directory;
+    }
+    static void expect_silence() {
+        for (int r = 1; r <= 25; ++r) EXPECT_EQ(fake::row(r), "") << r;
+        EXPECT_EQ(platform::console_cursor().row, 1);
+        EXPECT_EQ(platform::console_cursor().column, 1);
+    }
+};
+
+struct PlaceCase {
+    const char* typed;
+    std::string current;  // drive and directory afterwards, starting from C:\DOS
+};
+
+TEST_F(Directories, SdPlaces) {
+    NAME_STORE(logical_table, "WORK", "c:\\projects\\work");
+    NAME_STORE(logical_table, "W*ASTE", "A:\\DOS");
+    const PlaceCase cases[] = {
+        {"A:", "A:\\"},
+        {"A:\\DOS", "A:\\DOS"},
+        {"a:\\dos", "A:\\DOS"},
+        {"A:\\DOS EXTRA", "A:\\DOS"},
+        {"\\UTIL", "C:\\UTIL"},
+        {"..", "C:\\"},
+        {"work", "C:\\PROJECTS\\WORK"},
+        {"W", "A:\\DOS"},
+        {"WAS", "A:\\DOS"},
+        {"WASTE", "A:\\DOS"},
+        {"WASTEX", "C:\\DOS"},  // no logical name and no such directory
+        {"WORK:", "W:\\"},      // the colon keeps the word from being translated
+        {"Q:\\X", "C:\\X"},     // no drive Q: \X on the current drive
+        {"Q:\\NONE", "C:\\DOS"},
+        {":\\X", "C:\\DOS"},    // no drive letter at all
+        {"", "C:\\DOS"},
+        {" ", "C:\\DOS"},
+    };
+    for (const PlaceCase& c : cases) {
+        platform::select_drive(2);
+        ASSERT_TRUE(platform::change_directory("C:\\DOS"));
+        EXPECT_EQ(SD_CMD(c.typed), 1) << c.typed;
+        EXPECT_EQ(where(), c.current) << c.typed;
+    }
+    expect_silence();
+}
+
+TEST_F(Directories, SdChangesTheDirectoryOfTheNewDrive) {
+    ASSERT_TRUE(platform::change_directory("C:\\DOS"));
+    SD_CMD("A:\\DOS");
+    EXPECT_EQ(fake::machine().drive, 0);
+    EXPECT_EQ(on_drive('A'), "A:\\DOS");
+    EXPECT_EQ(on_drive('C'), "C:\\DOS");
+    // The drive changes even where the directory does not exist.
+    SD_CMD("C:\\NONE");
+    EXPECT_EQ(where(), "C:\\DOS");
+}
+
+TEST_F(Directories, CdPassesTheTextToDos) {
+    NAME_STORE(logical_table, "WORK", "C:\\PROJECTS\\WORK");
+    const PlaceCase cases[] = {
+        {"\\DOS", "C:\\DOS"},
+        {"work", "C:\\WORK"},  // a logical name is not translated
+        {"", "C:\\"},
+        {"\\NONE", "C:\\"},
+        {"C:\\UTIL", "C:\\UTIL"},
+        {"projects\\work", "C:\\PROJECTS\\WORK"},
+    };
+    for (const PlaceCase& c : cases) {
+        ASSERT_TRUE(platform::change_directory("C:\\"));
+        EXPECT_EQ(CD_CMD(c.typed), 1) << c.typed;
+        EXPECT_EQ(where(), c.current) << c.typed;
+    }
+    expect_silence();
+}
+
+TEST_F(Directories, CdWithADriveLeavesTheCurrentDriveAlone) {
+    ASSERT_TRUE(platform::change_directory("C:\\UTIL"));
+    CD_CMD("A:\\DOS");
+    EXPECT_EQ(fake::machine().drive, 2);
+    EXPECT_EQ(where(), "C:\\UTIL");
+    EXPECT_EQ(on_drive('A'), "A:\\DOS");
+}
+
+TEST_F(Directories, SetDefaultAndSelectDrive) {
+    SET_DEFAULT("a:");
+    EXPECT_EQ(fake::machine().drive, 0);
+    SELECT_DRIVE("w");
+    EXPECT_EQ(fake::machine().drive, 22);
+    SELECT_DRIVE("Q");  // no such drive
+    EXPECT_EQ(fake::machine().drive, 22);
+    SELECT_DRIVE("\\");
+    EXPECT_EQ(fake::machine().drive, 22);
+    EXPECT_EQ(SET_DEFAULT("C:\\DOS"), 1);
+    EXPECT_EQ(where(), "C:\\DOS");
+}
+
+}  // namespace
