@@ -28,13 +28,8 @@ def parse_ci(directory):
                 text = handle.read()
             for match in node.finditer(text):
                 title, label = match.groups()
-                size = re.search(r"\\n(\d+) bytes \((static|dynamic[^)]*)\)", label)
-                if size:
-                    frames[title] = max(frames.get(title, 0), int(size.group(1)))
-                    if not size.group(2).startswith("static"):
-                        frames.setdefault("__dynamic__", set()).add(title) if False else None
-                else:
-                    frames.setdefault(title, frames.get(title, 0))
+                size = re.search(r"\\n(\d+) bytes \(", label)
+                frames[title] = max(frames.get(title, 0), int(size.group(1)) if size else 0)
             for match in edge.finditer(text):
                 calls.setdefault(match.group(1), set()).add(match.group(2))
     return frames, calls
@@ -42,6 +37,12 @@ def parse_ci(directory):
 
 def worst_depth(frames, calls, root):
     """Deepest stack from root: (bytes, chain, recursive functions met)."""
+    called = set()
+    for callees in calls.values():
+        called |= callees
+    indirect = "__indirect_call"
+    calls = dict(calls)
+    calls[indirect] = {name for name in frames if name not in called and name not in (root, indirect)}
     best, recursive = {}, set()
     on_path = set()
 
@@ -58,8 +59,9 @@ def worst_depth(frames, calls, root):
             if depth[0] > deepest[0]:
                 deepest = depth
         on_path.discard(name)
-        # Each call also pushes a 4-byte return address.
-        result = (frames.get(name, 0) + 4 + deepest[0], [name] + deepest[1])
+        # Each call also pushes a 4-byte return address (the placeholder is no call of its own).
+        own = 0 if name == indirect else frames.get(name, 0) + 4
+        result = (own + deepest[0], [name] + deepest[1])
         best[name] = result
         return result
 
@@ -107,7 +109,7 @@ def main():
         print(f"worst stack depth: {depth} bytes + {reserve} for interrupts, of {args.stack}")
         print("  deepest chain: " + " > ".join(chain[:12]) + (" ..." if len(chain) > 12 else ""))
         if recursive:
-            print("  recursion (depth not bounded by this check): " + ", ".join(sorted(recursive)))
+            print("  cycles, each counted once: " + ", ".join(sorted(recursive)))
         if depth + reserve > args.stack:
             failures.append(f"stack of {args.stack} bytes is too small for {depth} + {reserve}")
 
