@@ -9,7 +9,8 @@ find_library(VTERM_LIBRARY vterm REQUIRED)
 
 # Code shared by the POSIX backend and the unit tests' fake platform.
 set(KOV_HOST_SHARED ${CMAKE_SOURCE_DIR}/platform/screen_model.cpp
-                    ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
+                    ${CMAKE_SOURCE_DIR}/platform/cp437.cpp
+                    ${CMAKE_SOURCE_DIR}/platform/key_decoder.cpp)
 
 file(GLOB KOV_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
 

@@ -1,0 +1,26 @@
+// Code page 437, the PC's character set, and its Unicode equivalents.  The host build keeps
+// every text in CP437 bytes and converts at the terminal, the file names and the environment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cp437 {
+
+// The Unicode character the PC shows for a byte; the control range 01h-1Fh and 7Fh are the
+// PC's glyphs (smileys, arrows, the house), 00h is U+0000.
+uint32_t to_unicode(uint8_t byte);
+
+// The byte that shows a Unicode character, or -1 when code page 437 has none.  ASCII is
+// itself; a few look-alikes (Greek beta for the sharp s, the ohm sign for omega) are taken.
+int from_unicode(uint32_t codepoint);
+
+// The byte as UTF-8 for a terminal (00h as a blank); returns the number of bytes (1 to 3).
+size_t encode_utf8(uint8_t byte, char out[4]);
+
+// Decodes one UTF-8 character at the start of bytes.  Returns the number of bytes it takes,
+// or 0 when the sequence is cut short (more bytes are needed); a malformed byte is taken
+// alone as U+FFFD.
+size_t decode_utf8(const uint8_t* bytes, size_t length, uint32_t& codepoint);
+
+}  // namespace cp437

@@ -1,0 +1,86 @@
+#include "platform/posix/child_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/posix/host.h"
+#include "platform/posix/renditions.h"
+
+namespace host {
+
+ChildScreen::ChildScreen(int rows, int columns) : rows_(rows), columns_(columns) {
+    terminal_ = vterm_new(rows, columns);
+    vterm_set_utf8(terminal_, 1);
+    screen_ = vterm_obtain_screen(terminal_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+
+    // The model's picture first, in full colour whatever the display, so that scrolling
+    // brings the right cells back; the copying starts after it.
+    const ScreenModel& model = screen();
+    std::string picture;
+    for (int row = 0; row < std::min(rows, int{ScreenModel::kRows}); ++row) {
+        picture += "\x1b[" + std::to_string(row + 1) + ";1H";
+        int last = -1;
+        for (int column = 0; column < std::min(columns, int{ScreenModel::kColumns}); ++column) {
+            uint8_t attribute = model.attribute_at(row, column);
+            if (attribute != last) picture += renditions::sgr(attribute, false);
+            last = attribute;
+            char bytes[4];
+            picture.append(bytes, cp437::encode_utf8(model.character(row, column), bytes));
+        }
+    }
+    picture += renditions::sgr(terminal_attribute(), false);
+    picture += "\x1b[" + std::to_string(model.row() + 1) + ";" + std::to_string(model.column() + 1) + "H";
+    vterm_input_write(terminal_, picture.data(), picture.size());
+    vterm_screen_flush_damage(screen_);
+
+    static const VTermScreenCallbacks callbacks = {on_damage, nullptr, on_cursor, nullptr,
+                                                   nullptr,   nullptr, nullptr,   nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+}
+
+ChildScreen::~ChildScreen() { vterm_free(terminal_); }
+
+void ChildScreen::feed(const char* bytes, size_t length) { vterm_input_write(terminal_, bytes, length); }
+
+void ChildScreen::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(terminal_, rows, columns);
+}
+
+void ChildScreen::finish() {
+    vterm_screen_flush_damage(screen_);
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &cursor);
+    screen().move_to(cursor.row, cursor.col);
+}
+
+int ChildScreen::on_damage(VTermRect rect, void* user) {
+    static_cast<ChildScreen*>(user)->copy(rect);
+    return 1;
+}
+
+int ChildScreen::on_cursor(VTermPos position, VTermPos, int, void*) {
+    screen().move_to(position.row, position.col);
+    return 1;
+}
+
+void ChildScreen::copy(VTermRect rect) {
+    ScreenModel& model = screen();
+    int end_row = std::min(rect.end_row, int{ScreenModel::kRows});
+    int end_column = std::min(rect.end_col, int{ScreenModel::kColumns});
+    for (int row = std::max(rect.start_row, 0); row < end_row; ++row) {
+        for (int column = std::max(rect.start_col, 0); column < end_column; ++column) {
+            VTermScreenCell cell;
+            if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell)) continue;
+            uint8_t character = renditions::character_of(cell);
+            uint8_t attribute = renditions::attribute_of(screen_, cell, false);
+            model.set_cell(row, column, static_cast<uint16_t>(attribute << 8 | character));
+        }
+    }
+}
+
+}  // namespace host

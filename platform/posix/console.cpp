@@ -1,0 +1,102 @@
+// The text console: every byte goes into the screen model and, in the same place and
+// rendition, onto the terminal.  The model wraps and scrolls as the PC's BIOS does; the
+// terminal is kept on the same cell with explicit line ends, never left in its deferred wrap.
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/posix/host.h"
+
+namespace platform {
+
+namespace {
+
+bool direct_video = true;
+
+void console_bytes(const char* bytes, size_t length) {
+    ScreenModel& model = host::screen();
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t byte = static_cast<uint8_t>(bytes[i]);
+        if (byte == 13) {
+            model.move_to(model.row(), 0);
+            host::emit("\r", 1);
+        } else if (byte == 10) {
+            // A scroll fills the new row in the current rendition, on both sides.
+            host::use_attribute(model.attribute());
+            model.line_feed();
+            host::emit("\n", 1);
+        } else if (byte == 7) {
+            host::emit("\a", 1);
+        } else {
+            host::use_attribute(model.attribute());
+            host::emit_glyph(byte);
+            model.write_glyph(byte);
+            if (model.column() == 0) host::emit("\r\n", 2);
+        }
+    }
+}
+
+// Plain output to a stream: onto the console when the stream is the terminal, else as UTF-8.
+void plain_text(int fd, const char* text) {
+    size_t length = std::strlen(text);
+    if (isatty(fd) && host::output_is_terminal()) {
+        console_bytes(text, length);
+        host::flush_output();
+        return;
+    }
+    host::flush_output();
+    std::string converted = host::to_utf8(text, length);
+    const char* data = converted.data();
+    size_t left = converted.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written <= 0) return;
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+}  // namespace
+
+void write_stdout(const char* text) { plain_text(STDOUT_FILENO, text); }
+void write_stderr(const char* text) { plain_text(STDERR_FILENO, text); }
+
+void console_set_colour(uint8_t colour) { host::screen().set_foreground(colour); }
+
+void console_write(const char* bytes, size_t length) { console_bytes(bytes, length); }
+
+void console_clear_screen() {
+    ScreenModel& model = host::screen();
+    model.clear();
+    host::use_attribute(model.attribute());
+    host::emit("\x1b[H\x1b[2J", 7);
+}
+
+void console_clear_to_end_of_row() {
+    ScreenModel& model = host::screen();
+    model.clear_to_end_of_row();
+    host::use_attribute(model.attribute());
+    host::emit("\x1b[K", 3);
+}
+
+CursorPos console_cursor() {
+    const ScreenModel& model = host::screen();
+    return CursorPos{static_cast<uint8_t>(model.row() + 1), static_cast<uint8_t>(model.column() + 1)};
+}
+
+void console_goto(CursorPos position) {
+    ScreenModel& model = host::screen();
+    model.move_to(position.row - 1, position.column - 1);
+    host::emit_cursor_position(model.row(), model.column());
+}
+
+void console_set_cursor_shape(CursorShape shape) {
+    host::screen().block_cursor = shape == CursorShape::block;
+    host::emit_cursor_shape();
+}
+
+bool console_direct_video() { return direct_video; }
+void console_set_direct_video(bool on) { direct_video = on; }
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// The error number of the last failed open or program start, and how errno values become the
+// DOS error numbers the shell's texts are indexed by.
+#include <cerrno>
+
+#include "platform/platform.h"
+#include "platform/posix/host.h"
+
+namespace {
+
+int last_error = 0;
+
+struct ErrorMapping {
+    int errno_value;
+    int dos_number;
+};
+constexpr ErrorMapping kErrors[] = {
+    {ENOENT, 2},  {ENOTDIR, 2}, {ELOOP, 3},   {ENAMETOOLONG, 3}, {EMFILE, 4},  {ENFILE, 4},
+    {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},  {EROFS, 5},        {ETXTBSY, 5}, {EBADF, 6},
+    {ENOMEM, 8},  {EFAULT, 9},  {EIO, 13},    {ENODEV, 15},      {ENXIO, 15},  {EBUSY, 16},
+    {EXDEV, 17},  {EINVAL, 19}, {E2BIG, 20},  {ENOEXEC, 21},     {EDOM, 33},   {ERANGE, 34},
+    {EEXIST, 35},
+};
+
+}  // namespace
+
+namespace host {
+
+int dos_error(int errno_value) {
+    for (const ErrorMapping& mapping : kErrors)
+        if (mapping.errno_value == errno_value) return mapping.dos_number;
+    return 5;  // anything else refused us access
+}
+
+}  // namespace host
+
+namespace platform {
+
+int error_number() { return last_error; }
+void set_error_number(int number) { last_error = number; }
+
+}  // namespace platform

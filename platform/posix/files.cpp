@@ -1,0 +1,95 @@
+// Text-mode read streams over POSIX files: CR LF arrives as LF, Ctrl-Z ends the file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+#include "platform/posix/host.h"
+
+namespace platform {
+
+struct Stream {
+    int fd = -1;
+    uint8_t buffer[4096];
+    size_t length = 0;
+    size_t position = 0;
+    bool at_end = false;
+    bool failed = false;
+};
+
+namespace {
+
+// The next raw byte, -1 at the end or on an error.
+int raw_byte(Stream* stream) {
+    if (stream->position >= stream->length) {
+        if (stream->at_end || stream->failed) return -1;
+        ssize_t got;
+        do got = read(stream->fd, stream->buffer, sizeof stream->buffer);
+        while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            stream->failed = true;
+            set_error_number(host::dos_error(errno));
+            return -1;
+        }
+        if (got == 0) {
+            stream->at_end = true;
+            return -1;
+        }
+        stream->length = static_cast<size_t>(got);
+        stream->position = 0;
+    }
+    return stream->buffer[stream->position++];
+}
+
+}  // namespace
+
+Stream* stream_open(const char* path) {
+    std::string host_name;
+    int error = 0;
+    if (!host::host_path(path, host_name, error)) {
+        set_error_number(error);
+        return nullptr;
+    }
+    int fd = open(host_name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        set_error_number(host::dos_error(errno));
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        set_error_number(5);  // DOS opens no directory: access denied
+        return nullptr;
+    }
+    Stream* stream = new Stream;
+    stream->fd = fd;
+    return stream;
+}
+
+int stream_get(Stream* stream) {
+    int byte = raw_byte(stream);
+    if (byte == 0x1A) {
+        stream->at_end = true;
+        stream->position = stream->length;
+        return -1;
+    }
+    if (byte == '\r') {
+        int next = raw_byte(stream);
+        if (next == '\n') return '\n';
+        if (next >= 0) --stream->position;  // a lone CR stays; the byte after it is read again
+    }
+    return byte;
+}
+
+bool stream_at_end(Stream* stream) { return stream->at_end; }
+bool stream_failed(Stream* stream) { return stream->failed; }
+
+void stream_close(Stream* stream) {
+    if (!stream) return;
+    close(stream->fd);
+    delete stream;
+}
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+// Keys from standard input, as DOS functions 0Bh and 07h give them.  The wait polls the
+// terminal with a timeout, so an idle kov sleeps; escape sequences become 0 and a scan code.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <vector>
+
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/posix/host.h"
+
+namespace {
+
+constexpr int kPollMilliseconds = 50;
+// How long the rest of an escape sequence may take to arrive before a lone Escape is the
+// Escape key.
+constexpr int kSequenceMilliseconds = 30;
+
+std::vector<uint8_t> undecoded;
+std::deque<uint8_t> codes;
+bool end_of_input = false;
+
+// Reads what standard input has within the timeout; false when nothing came.
+bool fill(int timeout_milliseconds) {
+    if (end_of_input) return false;
+    pollfd entry{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&entry, 1, timeout_milliseconds);
+    if (ready <= 0) return false;
+    uint8_t buffer[256];
+    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0) {
+        if (errno == EINTR || errno == EAGAIN) return false;
+        end_of_input = true;
+        return false;
+    }
+    if (got == 0) {
+        end_of_input = true;
+        return false;
+    }
+    undecoded.insert(undecoded.end(), buffer, buffer + got);
+    return true;
+}
+
+void decode(keys::More more) {
+    while (!undecoded.empty()) {
+        keys::Decoded key = keys::decode_key(undecoded.data(), undecoded.size(), more);
+        if (key.consumed == 0) return;
+        for (uint8_t i = 0; i < key.length; ++i) codes.push_back(key.codes[i]);
+        undecoded.erase(undecoded.begin(), undecoded.begin() + static_cast<long>(key.consumed));
+    }
+}
+
+void take_input(int timeout_milliseconds) {
+    if (fill(timeout_milliseconds)) decode(keys::More::may_follow);
+    // The start of a sequence: wait briefly for its rest, then decide.
+    while (!undecoded.empty() && codes.empty()) {
+        if (!fill(kSequenceMilliseconds)) {
+            decode(keys::More::none);
+            break;
+        }
+        decode(keys::More::may_follow);
+    }
+    if (end_of_input) decode(keys::More::none);
+}
+
+}  // namespace
+
+namespace platform {
+
+bool key_ready() {
+    host::flush_output();
+    if (!codes.empty()) return true;
+    if (end_of_input) {
+        // Nothing more will come: wait as a poll would, rather than spin.
+        usleep(kPollMilliseconds * 1000);
+        return false;
+    }
+    take_input(kPollMilliseconds);
+    return !codes.empty();
+}
+
+uint8_t key_read() {
+    while (!key_ready())
+        if (end_of_input && codes.empty()) return 0x1A;  // what DOS gives past the end: Ctrl-Z
+    uint8_t code = codes.front();
+    codes.pop_front();
+    return code;
+}
+
+bool input_exhausted() {
+    if (host::input_is_terminal()) return false;
+    if (!codes.empty() || !undecoded.empty()) return false;
+    if (!end_of_input) take_input(0);
+    return end_of_input && codes.empty();
+}
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+// DOS paths on a POSIX file system: one drive, C:, whose root is the host's root; names
+// matched without regard to case, the way DOS matches them.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/host.h"
+
+namespace host {
+namespace {
+
+bool same_ignoring_case(const std::string& a, const char* b) {
+    size_t length = std::strlen(b);
+    if (a.size() != length) return false;
+    for (size_t i = 0; i < length; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory whose name equals name without regard to case; the exact spelling
+// first.  Empty when there is none.
+std::string find_entry(const std::string& directory, const std::string& name, bool executable_file) {
+    std::string prefix = directory.empty() ? "" : (directory.back() == '/' ? directory : directory + "/");
+    auto acceptable = [&](const std::string& path) {
+        if (!executable_file) return exists(path);
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    };
+    if (acceptable(prefix + name)) return name;
+    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    if (!listing) return "";
+    std::string found;
+    while (dirent* entry = readdir(listing)) {
+        if (same_ignoring_case(name, entry->d_name) && acceptable(prefix + entry->d_name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return text;
+}
+
+}  // namespace
+
+bool host_path(const char* dos_path_text, std::string& result, int& error) {
+    std::string text = dos_path_text;
+    if (text.size() >= 2 && text[1] == ':') {
+        if (text[0] != 'C' && text[0] != 'c') {
+            error = 3;  // no such drive: DOS says the path is not found
+            return false;
+        }
+        text.erase(0, 2);
+    }
+    bool absolute = !text.empty() && (text[0] == '\\' || text[0] == '/');
+    std::string path = absolute ? "/" : "";
+    bool found_so_far = true;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find_first_of("\\/", at);
+        if (end == std::string::npos) end = text.size();
+        std::string name = to_utf8(text.substr(at, end - at).c_str());
+        at = end + 1;
+        if (name.empty()) continue;
+        if (name != "." && name != ".." && found_so_far) {
+            std::string entry = find_entry(path, name, false);
+            if (entry.empty())
+                found_so_far = false;
+            else
+                name = entry;
+        }
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += name;
+    }
+    result = path.empty() ? "." : path;
+    return true;
+}
+
+std::string dos_path(const std::string& absolute_host_path) {
+    std::string result = "C:";
+    std::string converted = to_cp437(absolute_host_path);
+    for (char c : converted) result += c == '/' ? '\\' : c;
+    if (result.size() == 2) result += '\\';
+    return result;
+}
+
+std::string resolve_command_word(const std::string& word) {
+    bool is_path = word.find_first_of("\\/") != std::string::npos || (word.size() >= 2 && word[1] == ':');
+    if (is_path) {
+        std::string path;
+        int error = 0;
+        if (!host_path(word.c_str(), path, error)) return lower(to_utf8(word.c_str()));
+        if (path[0] != '/' && path.find('/') == std::string::npos) path = "./" + path;
+        return path;
+    }
+    std::string name = to_utf8(word.c_str());
+    const char* search = std::getenv("PATH");
+    std::string directories = search ? search : "";
+    size_t at = 0;
+    while (at <= directories.size()) {
+        size_t end = directories.find(':', at);
+        if (end == std::string::npos) end = directories.size();
+        std::string directory = directories.substr(at, end - at);
+        at = end + 1;
+        if (directory.empty()) directory = ".";
+        std::string entry = find_entry(directory, name, true);
+        if (!entry.empty()) return entry;
+    }
+    return lower(name);
+}
+
+}  // namespace host
+
+namespace platform {
+
+bool program_path(char* buffer, size_t capacity) {
+    char target[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", target, sizeof target - 1);
+    if (length <= 0) return false;
+    target[length] = 0;
+    std::string path = host::dos_path(target);
+    if (path.size() + 1 > capacity) return false;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
+}
+
+}  // namespace platform

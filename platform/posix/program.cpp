@@ -1,0 +1,193 @@
+// Starting a program the way DOS EXEC does, on a pseudo-terminal: the command processor
+// named by COMSPEC is a POSIX shell, "/c command" becomes "-c command".  The child's output
+// goes to the terminal and into the screen model; keys typed meanwhile go to the child.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/child_screen.h"
+#include "platform/posix/host.h"
+
+namespace {
+
+constexpr int kPollMilliseconds = 50;
+
+void write_all(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// The child's window: the PC's 80x25, or less when the real window is smaller.
+winsize child_window() {
+    int rows, columns;
+    host::terminal_size(rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(std::min(rows, int{ScreenModel::kRows}));
+    size.ws_col = static_cast<unsigned short>(std::min(columns, int{ScreenModel::kColumns}));
+    return size;
+}
+
+// "/c COMMAND rest": the command word resolved as DOS resolves a program name, the rest
+// unchanged.
+std::string shell_command(const char* command) {
+    std::string text = command;
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return "";
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = host::resolve_command_word(text.substr(start, end - start));
+    return word + host::to_utf8(text.substr(end).c_str());
+}
+
+std::vector<std::string> arguments_for(const std::string& program, const char* tail) {
+    std::vector<std::string> arguments{program};
+    std::string text = tail;
+    if (text.size() >= 2 && text[0] == '/' && (text[1] == 'c' || text[1] == 'C') &&
+        (text.size() == 2 || text[2] == ' ')) {
+        arguments.push_back("-c");
+        arguments.push_back(shell_command(text.c_str() + 2));
+        return arguments;
+    }
+    size_t at = 0;
+    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        arguments.push_back(host::to_utf8(text.substr(at, end - at).c_str()));
+        at = end;
+    }
+    return arguments;
+}
+
+// Relays between the terminal and the child until it ends; returns its wait status.
+int relay(pid_t child, int master, host::ChildScreen& child_screen) {
+    bool keys_from_terminal = host::input_is_terminal();
+    int status = 0;
+    bool ended = false;
+    char buffer[4096];
+    for (;;) {
+        if (host::take_resize()) {
+            winsize size = child_window();
+            ioctl(master, TIOCSWINSZ, &size);
+            child_screen.resize(size.ws_row, size.ws_col);
+        }
+        pollfd entries[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int count = keys_from_terminal && !ended ? 2 : 1;
+        int ready = poll(entries, static_cast<nfds_t>(count), ended ? 20 : kPollMilliseconds);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && (entries[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got > 0) {
+                write_all(STDOUT_FILENO, buffer, static_cast<size_t>(got));
+                child_screen.feed(buffer, static_cast<size_t>(got));
+                continue;
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            break;  // every copy of the child's terminal is closed
+        }
+        if (count == 2 && ready > 0 && (entries[1].revents & POLLIN)) {
+            ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got > 0) write_all(master, buffer, static_cast<size_t>(got));
+        }
+        if (ended) {
+            if (ready == 0) break;  // output drained
+            continue;
+        }
+        if (waitpid(child, &status, WNOHANG) == child) ended = true;
+    }
+    if (!ended) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+namespace platform {
+
+int32_t run_program(const char* path, const char* command_tail) {
+    std::string program = path;
+    if (program.find('\\') != std::string::npos || (program.size() >= 2 && program[1] == ':')) {
+        int error = 0;
+        if (!host::host_path(path, program, error)) {
+            set_error_number(error);
+            return -1;
+        }
+    } else {
+        program = host::to_utf8(path);
+    }
+    std::vector<std::string> arguments = arguments_for(program, command_tail);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+
+    host::flush_output();
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        set_error_number(host::dos_error(errno));
+        return -1;
+    }
+    winsize size = child_window();
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        int error = errno;
+        close(report[0]);
+        close(report[1]);
+        set_error_number(host::dos_error(error));
+        return -1;
+    }
+    if (child == 0) {
+        close(report[0]);
+        signal(SIGINT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        execv(argv[0], argv.data());
+        int error = errno;
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    int exec_error = 0;
+    ssize_t got;
+    do got = read(report[0], &exec_error, sizeof exec_error);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == sizeof exec_error) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        close(master);
+        set_error_number(host::dos_error(exec_error));
+        return -1;
+    }
+
+    int status;
+    {
+        host::ChildScreen child_screen(size.ws_row, size.ws_col);
+        status = relay(child, master, child_screen);
+        child_screen.finish();
+    }
+    close(master);
+    host::resume_terminal();
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return 0;
+}
+
+}  // namespace platform

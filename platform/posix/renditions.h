@@ -1,0 +1,27 @@
+// PC attributes to terminal renditions and back.  The PC numbers its eight colours blue,
+// green, cyan, red... from bit 0; ANSI numbers them red, green, yellow, blue...  The host
+// backend writes renditions and reads a child's cells back through libvterm; the test driver
+// reads kov's screen the same way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <vterm.h>
+
+namespace renditions {
+
+// The select-graphic-rendition sequence for a PC attribute (background << 4 | foreground).
+// Colour: light grey on black are the terminal's own default colours.  Monochrome: no colour
+// at all, as a monochrome adapter shows the attribute: bright, underline, reverse.
+std::string sgr(uint8_t attribute, bool monochrome);
+
+// The PC attribute of a libvterm cell: default colours are 07h, bold lights the foreground,
+// reverse swaps, other colours go to the nearest of the sixteen.  In monochrome, underline
+// is foreground 1.
+uint8_t attribute_of(const VTermScreen* screen, const VTermScreenCell& cell, bool monochrome);
+
+// The CP437 byte of a libvterm cell ("?" when code page 437 has no such character).
+uint8_t character_of(const VTermScreenCell& cell);
+
+}  // namespace renditions

@@ -1,0 +1,185 @@
+// The real terminal: raw mode, buffered output, renditions, the scroll region that makes the
+// top 25 rows behave like the PC's screen, and putting everything back at the end.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/posix/host.h"
+#include "platform/posix/renditions.h"
+
+namespace host {
+namespace {
+
+ScreenModel the_screen;
+std::string pending;
+
+int tty_fd = -1;  // the terminal whose modes we changed
+termios saved_modes;
+bool modes_changed = false;
+bool scroll_region = false;
+int known_attribute = -1;  // -1: the terminal's rendition is not known
+volatile sig_atomic_t resized = 0;
+
+void write_all(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                usleep(1000);
+                continue;
+            }
+            return;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// Only what is safe in a signal handler: the modes back and the renditions reset.
+void restore_modes() {
+    static const char reset[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q";
+    if (output_is_terminal()) write_all(STDOUT_FILENO, reset, sizeof reset - 1);
+    if (modes_changed) tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
+    modes_changed = false;
+}
+
+void on_fatal_signal(int number) {
+    restore_modes();
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+void on_resize(int) { resized = 1; }
+
+bool no_colour_wanted() {
+    const char* no_color = std::getenv("NO_COLOR");
+    if (no_color && *no_color) return true;
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) return true;
+    return std::strcmp(term, "dumb") == 0 || std::strncmp(term, "vt", 2) == 0;
+}
+
+}  // namespace
+
+ScreenModel& screen() { return the_screen; }
+
+bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool monochrome() {
+    static const bool answer = no_colour_wanted();
+    return answer;
+}
+
+void terminal_size(int& rows, int& columns) {
+    rows = ScreenModel::kRows;
+    columns = ScreenModel::kColumns;
+    winsize size{};
+    int fd = output_is_terminal() ? STDOUT_FILENO : tty_fd;
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        columns = size.ws_col;
+    }
+}
+
+bool take_resize() {
+    if (!resized) return false;
+    resized = 0;
+    return true;
+}
+
+void emit(const char* bytes, size_t length) {
+    pending.append(bytes, length);
+    if (pending.size() > 8192) flush_output();
+}
+
+void emit(const std::string& text) { emit(text.data(), text.size()); }
+
+void flush_output() {
+    if (pending.empty()) return;
+    write_all(STDOUT_FILENO, pending.data(), pending.size());
+    pending.clear();
+}
+
+void use_attribute(uint8_t attribute) {
+    if (known_attribute == attribute) return;
+    emit(renditions::sgr(attribute, monochrome()));
+    known_attribute = attribute;
+}
+
+uint8_t terminal_attribute() { return known_attribute < 0 ? 0x07 : static_cast<uint8_t>(known_attribute); }
+
+void emit_cursor_position(int row, int column) {
+    char text[24];
+    int length = std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
+    emit(text, static_cast<size_t>(length));
+}
+
+void emit_cursor_shape() { emit(the_screen.block_cursor ? "\x1b[2 q" : "\x1b[4 q"); }
+
+void emit_glyph(uint8_t character) {
+    char bytes[4];
+    emit(bytes, cp437::encode_utf8(character, bytes));
+}
+
+void start_terminal() {
+    if (input_is_terminal())
+        tty_fd = STDIN_FILENO;
+    else if (output_is_terminal())
+        tty_fd = STDOUT_FILENO;
+    if (tty_fd >= 0 && tcgetattr(tty_fd, &saved_modes) == 0) {
+        termios raw = saved_modes;
+        raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+        raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(tty_fd, TCSADRAIN, &raw) == 0) modes_changed = true;
+    }
+    for (int number : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) signal(number, on_fatal_signal);
+    struct sigaction action {};
+    action.sa_handler = on_resize;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    // kov reads keys itself; a Ctrl-C that still arrives as a signal does not end it.
+    signal(SIGINT, SIG_IGN);
+
+    if (!output_is_terminal()) return;
+    int rows, columns;
+    terminal_size(rows, columns);
+    // A taller window scrolls only the PC's 25 rows, so the screen model stays right.
+    scroll_region = rows > ScreenModel::kRows;
+    if (scroll_region) emit("\x1b[1;25r");
+    use_attribute(the_screen.attribute());
+    emit("\x1b[H\x1b[2J");
+    emit_cursor_shape();
+    flush_output();
+}
+
+void resume_terminal() {
+    known_attribute = -1;
+    if (scroll_region) emit("\x1b[1;25r");
+    use_attribute(the_screen.attribute());
+    emit_cursor_shape();
+    emit_cursor_position(the_screen.row(), the_screen.column());
+    flush_output();
+}
+
+void restore_terminal() {
+    flush_output();
+    restore_modes();
+}
+
+}  // namespace host
