@@ -89,8 +89,7 @@ void set_dos_error(uint16_t code);
 // The environment block for a child: paragraph-aligned, built from our copy.
 uint16_t environment_segment_for_child();
 
-// Console: called at start and after a child ran (it may have moved the cursor or changed
-// the screen).
+// Console: the display type, DESQview's buffer, the cursor shape and the colour found at start.
 void console_start();
 
 // The start-up: interrupt vectors we own, restored at exit.

@@ -32,6 +32,7 @@ dos_int86:
     movw    %cs, %bp
     movw    %bp, %ss
     movl    %cs:int86_esp, %esp
+    cld
     pushfw
     pushw   %es
     pushl   %eax
