@@ -41,7 +41,6 @@ struct PlaceCase {
 
 TEST_F(Directories, SdPlaces) {
     NAME_STORE(logical_table, "WORK", "c:\\projects\\work");
-    NAME_STORE(logical_table, "W*ASTE", "A:\\DOS");
     const PlaceCase cases[] = {
         {"A:", "A:\\"},
         {"A:\\DOS", "A:\\DOS"},
@@ -50,14 +49,11 @@ TEST_F(Directories, SdPlaces) {
         {"\\UTIL", "C:\\UTIL"},
         {"..", "C:\\"},
         {"work", "C:\\PROJECTS\\WORK"},
-        {"W", "A:\\DOS"},
-        {"WAS", "A:\\DOS"},
-        {"WASTE", "A:\\DOS"},
-        {"WASTEX", "C:\\DOS"},  // no logical name and no such directory
-        {"WORK:", "W:\\"},      // the colon keeps the word from being translated
-        {"Q:\\X", "C:\\X"},     // no drive Q: \X on the current drive
+        {"WOR", "C:\\DOS"},  // WORK has no abbreviation mark
+        {"WORK:", "W:\\"},  // the colon keeps the word from being translated
+        {"Q:\\X", "C:\\X"},  // no drive Q: \X on the current drive
         {"Q:\\NONE", "C:\\DOS"},
-        {":\\X", "C:\\DOS"},    // no drive letter at all
+        {":\\X", "C:\\DOS"},  // no drive letter at all
         {"", "C:\\DOS"},
         {" ", "C:\\DOS"},
     };
@@ -68,6 +64,19 @@ TEST_F(Directories, SdPlaces) {
         EXPECT_EQ(where(), c.current) << c.typed;
     }
     expect_silence();
+}
+
+TEST_F(Directories, SdThroughAnAbbreviatedLogicalName) {
+    NAME_STORE(logical_table, "W*ORK", "a:\\dos");
+    const PlaceCase cases[] = {
+        {"w", "A:\\DOS"}, {"WO", "A:\\DOS"}, {"WORK", "A:\\DOS"}, {"WORKS", "C:\\DOS"}, {"WORK:", "W:\\"},
+    };
+    for (const PlaceCase& c : cases) {
+        platform::select_drive(2);
+        ASSERT_TRUE(platform::change_directory("C:\\DOS"));
+        SD_CMD(c.typed);
+        EXPECT_EQ(where(), c.current) << c.typed;
+    }
 }
 
 TEST_F(Directories, SdChangesTheDirectoryOfTheNewDrive) {
