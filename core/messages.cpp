@@ -39,6 +39,8 @@ constexpr MessageEntry kMessages[] = {
     {Msg::VERSION, "VERSION", 'I', "KOV-I-VERSION, %s"},
     // The environment refused an entry for want of room.
     {Msg::SETFULL, "ENVFULL", 'E', "KOV-E-ENVFULL, No room in environment for %s"},
+    // A symbol's expansion would not fit the command areas; nothing runs.
+    {Msg::LONGCMD, "LONGCMD", 'E', "KOV-E-LONGCMD, Command from symbol %s too long"},
 };
 
 void con_vprintf(const char* format, va_list arguments) {

@@ -23,7 +23,7 @@ extern TextBuf<21> version_text;
 // The master list of status messages.  Every text is used exactly as it stands.
 enum class Msg : uint8_t {
     CNF, VERIFY, Start, Alldone, NOMEM, RABT, INVS, UKO, EXTCMD, OPNE, ADDSYM, SNF, BADS, VNF,
-    HEAPLFT, TIM, VERON, VEROFF, VERSION, SETFULL,
+    HEAPLFT, TIM, VERON, VEROFF, VERSION, SETFULL, LONGCMD,
 };
 
 struct MessageEntry {

@@ -1,0 +1,107 @@
+#include "names/define.h"
+
+#include "base/heap.h"
+#include "core/messages.h"
+#include "core/tables.h"
+#include "input/acquisition.h"
+
+namespace {
+
+// The end of the text counts as the "!" that ends every parsed text.
+bool is_end(char c) { return c == 0 || c == '!'; }
+
+void list_visitor(const NameNode& node, void* kind) { LIST_LINE(static_cast<const char*>(kind), node); }
+
+}  // namespace
+
+int32_t DEFINE_CMD(const char* text) { return OPT_DISP(define_options, "Define", text); }
+
+int32_t DEFINE_NAME(const char* kind, NameTable& table, const char* text) {
+    const char* at = text;
+    while (*at == ' ') ++at;
+    const char* name = at;
+    while (!is_end(*at) && *at != ' ') ++at;
+    size_t name_length = static_cast<size_t>(at - name);
+    if (*at) ++at;  // the blank or "!" that ended the name
+
+    while (*at == '"' || *at == '!') ++at;
+    const char* value = at;
+    while (*at && *at != '"' && *at != '!') ++at;
+    size_t value_length = static_cast<size_t>(at - value);
+
+    if (name_length == 0 || value_length == 0) return INVALID_SYNTAX();
+
+    char* typed_name = heap_text_n(name, name_length);
+    char* value_text = heap_text_n(value, value_length);
+    if (!typed_name || !value_text) NOMEM_ABORT("DEFINE_NAME");
+    upper_ascii_in_place(typed_name);
+    table.root = NAME_STORE(table, typed_name, value_text);
+    if (!cmdfile_active) report(Msg::ADDSYM, kind, typed_name, value_text);
+    heap_free(value_text);
+    heap_free(typed_name);
+    return 1;
+}
+
+int32_t SHOW_NAMES(const NameTable& table, const char* kind, const char* text) {
+    const char* at = text;
+    while (*at == ' ') ++at;
+    const char* word = at;
+    while (*at && *at != ' ') ++at;
+    size_t length = static_cast<size_t>(at - word);
+    // Blanks alone ask for no name in particular: the whole table, as for no text at all.
+    if (length == 0 || (length == 1 && *word == '*')) {
+        LIST_NAMES(kind, table);
+        return 1;
+    }
+
+    char* name = heap_text_n(word, length);
+    if (!name) NOMEM_ABORT("SHOW_NAMES");
+    upper_ascii_in_place(name);
+    const char* value;
+    NameNode* node;
+    if (NAME_LOOKUP(table, name, &value, &node) == 1)
+        LIST_LINE(kind, *node);
+    else
+        report(Msg::SNF, kind, name);
+    heap_free(name);
+    return 1;
+}
+
+void LIST_NAMES(const char* kind, const NameTable& table) {
+    NAME_WALK(table, list_visitor, const_cast<char*>(kind));
+}
+
+// Written in pieces, so a long value is never cut by a formatting area and a listing needs
+// no memory.
+void LIST_LINE(const char* kind, const NameNode& node) {
+    con_newline();
+    PUT_COLORED(colours.information, "");
+    con_write(kind);
+    con_write(": ");
+    size_t length = text_length(node.name);
+    size_t before = static_cast<size_t>(node.abbreviation_length);
+    if (before > 0 && before <= length) {
+        con_write(node.name, static_cast<uint32_t>(before));
+        con_write("*");
+        con_write(node.name + before);
+    } else {
+        con_write(node.name);
+    }
+    con_write(" = \"");
+    con_write(node.value);
+    con_write("\"");
+}
+
+int32_t define_logical(const char* text) {
+    DEFINE_NAME("Logical", logical_table, text);
+    return 1;
+}
+
+int32_t define_symbol(const char* text) {
+    DEFINE_NAME("Symbol", symbol_table, text);
+    return 1;
+}
+
+int32_t show_logical(const char* text) { return SHOW_NAMES(logical_table, "Logical", text); }
+
+int32_t show_symbol(const char* text) { return SHOW_NAMES(symbol_table, "Symbol", text); }

@@ -1,0 +1,186 @@
+#include "names/name_table.h"
+
+#include <climits>
+
+#include "base/heap.h"
+#include "base/text.h"
+#include "core/messages.h"
+
+NameTable symbol_table;
+NameTable logical_table;
+
+namespace {
+
+// An AA tree of n nodes has a root level of at most log2(n + 1) and a height of at most twice
+// that; n never reaches 2 to the power of the pointer width, so this bounds every path.
+constexpr int kMaxHeight = 2 * static_cast<int>(sizeof(void*) * CHAR_BIT);
+
+// A fixed stack of nodes; its depth never exceeds the tree's height.
+struct NodeStack {
+    NameNode* nodes[kMaxHeight] = {};
+    int top = 0;
+
+    void push(NameNode* node) { nodes[top++] = node; }
+    NameNode* pop() { return top > 0 ? nodes[--top] : nullptr; }
+    void push_left_spine(NameNode* node) {
+        for (; node; node = node->left) push(node);
+    }
+};
+
+// Lookups never nest and call nothing that looks up, so one stack serves both tables and
+// keeps the DOS stack free of it.
+NodeStack lookup_stack;
+
+// The links a store walked through, so the path can be rebalanced bottom-up afterwards.
+NameNode** store_path[kMaxHeight + 1];
+
+int16_t level_of(const NameNode* node) { return node ? node->level : 0; }
+
+// A left child on the same level becomes the parent.
+NameNode* skew(NameNode* node) {
+    NameNode* left = node->left;
+    if (!left || left->level != node->level) return node;
+    node->left = left->right;
+    left->right = node;
+    return left;
+}
+
+// Two right children in a row on the same level: the middle one rises a level.
+NameNode* split(NameNode* node) {
+    NameNode* right = node->right;
+    if (!right || level_of(right->right) != node->level) return node;
+    node->right = right->left;
+    right->left = node;
+    ++right->level;
+    return right;
+}
+
+bool begins_with_folded(const char* stored, const char* prefix, size_t prefix_length) {
+    return text_compare_folded_n(stored, prefix, prefix_length) == 0;
+}
+
+}  // namespace
+
+char* SPLIT_ABBREV(const char* text, NameNode* node) {
+    const char* mark = text_find(text, '*');
+    if (node) node->abbreviation_length = mark ? static_cast<int16_t>(mark - text) : 0;
+    if (!mark) return heap_text(text);
+    size_t before = static_cast<size_t>(mark - text);
+    size_t length = text_length(text) - 1;
+    char* key = static_cast<char*>(heap_alloc(length + 1));
+    if (!key) return nullptr;
+    for (size_t i = 0; i < before; ++i) key[i] = text[i];
+    for (size_t i = before; i < length; ++i) key[i] = text[i + 1];
+    key[length] = 0;
+    return key;
+}
+
+NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
+    NameNode marks{};
+    char* key = SPLIT_ABBREV(name, &marks);
+    if (!key) NOMEM_ABORT("NAME_STORE");
+    upper_ascii_in_place(key);
+
+    int depth = 0;
+    NameNode** link = &table.root;
+    while (*link) {
+        NameNode* node = *link;
+        int order = text_compare_folded(key, node->name);
+        if (order == 0) {
+            char* copy = heap_text(value);
+            if (!copy) NOMEM_ABORT("NAME_STORE");
+            heap_free(node->value);
+            node->value = copy;
+            node->abbreviation_length = marks.abbreviation_length;
+            heap_free(key);
+            return table.root;
+        }
+        store_path[depth++] = link;
+        link = order < 0 ? &node->left : &node->right;
+    }
+
+    NameNode* node = static_cast<NameNode*>(heap_alloc(sizeof(NameNode)));
+    char* copy = heap_text(value);
+    if (!node || !copy) NOMEM_ABORT("NAME_STORE");
+    node->left = nullptr;
+    node->right = nullptr;
+    node->name = key;
+    node->value = copy;
+    node->abbreviation_length = marks.abbreviation_length;
+    node->level = 1;
+    *link = node;
+
+    while (depth > 0) {
+        NameNode** above = store_path[--depth];
+        *above = split(skew(*above));
+    }
+    return table.root;
+}
+
+int32_t NAME_MATCH(const char* typed, const char* stored, int16_t abbreviation_length) {
+    size_t typed_length = text_length(typed);
+    if (abbreviation_length == 0 || typed_length < static_cast<size_t>(abbreviation_length))
+        return text_compare_folded(typed, stored);
+    // A typed name longer than the stored one meets the stored name's zero and differs.
+    return text_compare_folded_n(typed, stored, typed_length);
+}
+
+// Every stored name that accepts the typed name begins with it, so the candidates are the run
+// of names from the typed name's lower bound that begin with it, visited in name order; the
+// first that accepts wins, which is the lowest such name.
+int32_t NAME_LOOKUP(const NameTable& table, const char* typed, const char** value, NameNode** node) {
+    *value = nullptr;
+    *node = nullptr;
+    size_t typed_length = text_length(typed);
+
+    NodeStack& stack = lookup_stack;
+    stack.top = 0;
+    for (NameNode* at = table.root; at;) {
+        if (text_compare_folded(at->name, typed) >= 0) {
+            stack.push(at);
+            at = at->left;
+        } else {
+            at = at->right;
+        }
+    }
+
+    while (NameNode* candidate = stack.pop()) {
+        if (!begins_with_folded(candidate->name, typed, typed_length)) break;
+        if (NAME_MATCH(typed, candidate->name, candidate->abbreviation_length) == 0) {
+            *value = candidate->value;
+            *node = candidate;
+            return 1;
+        }
+        // An empty name can be accepted only by the empty stored name, which sorts first.
+        if (typed_length == 0) break;
+        stack.push_left_spine(candidate->right);
+    }
+    return -1;
+}
+
+void NAME_WALK(const NameTable& table, NameVisitor visit, void* context) {
+    // Its own stack, so a visitor may look names up.
+    NodeStack stack;
+    stack.push_left_spine(table.root);
+    while (NameNode* node = stack.pop()) {
+        visit(*node, context);
+        stack.push_left_spine(node->right);
+    }
+}
+
+char* NAME_DISPLAY(const NameNode& node) {
+    size_t length = text_length(node.name);
+    size_t before = static_cast<size_t>(node.abbreviation_length);
+    if (before == 0 || before > length) return heap_text(node.name);
+    char* display = static_cast<char*>(heap_alloc(length + 2));
+    if (!display) return nullptr;
+    for (size_t i = 0; i < before; ++i) display[i] = node.name[i];
+    display[before] = '*';
+    for (size_t i = before; i <= length; ++i) display[i + 1] = node.name[i];
+    return display;
+}
+
+void reset_name_tables() {
+    symbol_table.root = nullptr;
+    logical_table.root = nullptr;
+}

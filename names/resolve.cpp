@@ -1,0 +1,133 @@
+#include "names/resolve.h"
+
+#include "core/messages.h"
+#include "input/acquisition.h"
+#include "names/name_table.h"
+
+TextBuf<83> command_word;
+TextBuf<83> argument_text;
+
+const char* const PREFIX_COMMANDS[3] = {"@", "CD", "SD"};
+
+namespace {
+
+// The argument text a symbol's value builds; kept off the small DOS stack.
+TextBuf<83> new_arguments;
+
+bool ends_word(char c) { return c == 0 || c == ' ' || c == '!'; }
+
+// The first word of text (leading blanks skipped) and where the rest starts: after the one
+// blank that ended the word, or null when nothing follows it.
+struct Split {
+    const char* word;
+    size_t length;
+    const char* rest;
+};
+
+Split split_first_word(const char* text) {
+    while (*text == ' ') ++text;
+    Split split{text, 0, nullptr};
+    while (!ends_word(text[split.length])) ++split.length;
+    const char* after = text + split.length;
+    if (*after == ' ' && after[1] && after[1] != '!') split.rest = after + 1;
+    return split;
+}
+
+bool begins_with(const char* text, const char* prefix) {
+    for (; *prefix; ++prefix, ++text)
+        if (*text != *prefix) return false;
+    return true;
+}
+
+// Takes the next blank-separated word of the arguments for a '%'; false when none is left.
+bool next_argument(const char*& arguments, const char*& word, size_t& length) {
+    while (*arguments == ' ') ++arguments;
+    if (!*arguments) return false;
+    word = arguments;
+    while (*arguments && *arguments != ' ') ++arguments;
+    length = static_cast<size_t>(arguments - word);
+    if (*arguments == ' ') ++arguments;
+    return true;
+}
+
+// Fills new_arguments from the value's rest and the typed arguments; false when the result
+// would not fit the argument area.
+bool fill_parameters(const char* value_rest, const char* arguments) {
+    new_arguments.clear();
+    bool fits = true;
+    if (!*arguments) {
+        for (const char* at = value_rest; *at && *at != '!'; ++at) fits &= new_arguments.append(*at == '%' ? ' ' : *at);
+        return fits;
+    }
+    const char* unused = arguments;
+    for (const char* at = value_rest; *at && *at != '!'; ++at) {
+        if (*at != '%') {
+            fits &= new_arguments.append(*at);
+            continue;
+        }
+        // A '%' left without a word stays empty, as a missing batch parameter does.
+        const char* word;
+        size_t length;
+        if (next_argument(unused, word, length)) fits &= new_arguments.append(word, length);
+    }
+    if (*unused) {
+        fits &= new_arguments.append(' ');
+        fits &= new_arguments.append(unused);
+    }
+    return fits;
+}
+
+}  // namespace
+
+int16_t resolve_command(const char* command) {
+    command_word.clear();
+    argument_text.clear();
+
+    Split typed = split_first_word(command);
+    // A command of blanks alone names nothing to run.
+    if (typed.length == 0) return RC_NO_COMMAND;
+    command_word.append(typed.word, typed.length);
+    upper_ascii_in_place(command_word.data());
+
+    for (const char* prefix : PREFIX_COMMANDS) {
+        if (!begins_with(command_word.c_str(), prefix)) continue;
+        size_t prefix_length = text_length(prefix);
+        argument_text.append(command_word.c_str() + prefix_length);
+        command_word.truncate(prefix_length);
+        if (!argument_text.empty() && typed.rest) argument_text.append(' ');
+        break;
+    }
+    if (typed.rest) argument_text.append(typed.rest);
+
+    const char* value;
+    NameNode* node;
+    if (NAME_LOOKUP(symbol_table, command_word.c_str(), &value, &node) != 1) return RC_COMMAND;
+
+    Split replacement = split_first_word(value);
+    TextBuf<83> symbol_name;
+    symbol_name.assign(command_word.c_str());
+    command_word.clear();
+    bool fits = command_word.append(replacement.word, replacement.length);
+    upper_ascii_in_place(command_word.data());
+    if (fits && replacement.rest) {
+        fits = fill_parameters(replacement.rest, argument_text.c_str());
+        if (fits) argument_text.assign(new_arguments.c_str());
+    }
+    if (!fits) {
+        // Running a command cut short could do harm; run nothing and say why.
+        report(Msg::LONGCMD, symbol_name.c_str());
+        command_word.clear();
+        argument_text.clear();
+        return RC_NO_COMMAND;
+    }
+    // A value of blanks alone leaves no command word, and an empty word would select the
+    // first row of the command table.
+    if (command_word.empty()) return RC_NO_COMMAND;
+    return RC_COMMAND;
+}
+
+int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command_size) {
+    int16_t result = READ_CMD(raw_line, raw_size, command);
+    if (result != RC_COMMAND) return result;
+    return resolve_command(command);
+}
