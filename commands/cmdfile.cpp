@@ -50,13 +50,13 @@ int32_t GETFL_CMD(const char* text) {
     heap_free(translated);
     if (!copy) NOMEM_ABORT("GETFL_CMD");
 
-    // The copy is cut down to the upper-case file name; anything after it is ignored.
-    char* name = copy;
-    while (*name == ' ') ++name;
-    char* end = name;
-    while (*end && *end != ' ' && *end != '!') ++end;
-    *end = 0;
-    upper_ascii_in_place(name);
+    // The copy keeps only the file name, upper-cased; it names the open file from now on.
+    const char* start = copy;
+    while (*start == ' ') ++start;
+    char* out = copy;
+    while (*start && *start != ' ' && *start != '!') *out++ = upper_ascii(*start++);
+    *out = 0;
+    const char* name = copy;
 
     // "@" alone in a DOS batch file is an empty line, and so it is here: nothing happens and
     // a command file being read goes on.
@@ -72,11 +72,6 @@ int32_t GETFL_CMD(const char* text) {
     if (stream) {
         cmdfile_stream = stream;
         cmdfile_name = copy;
-        if (name != copy) {
-            size_t i = 0;
-            for (; name[i]; ++i) copy[i] = name[i];
-            copy[i] = 0;
-        }
         cmdfile_active = 1;
         return 1;
     }
