@@ -1,0 +1,19 @@
+# The host test driver, and one CTest test per build running every scenario in
+# tests/e2e/scenarios.  A DOS build or a DOSBox that is missing fails e2e_dos: it is not a skip.
+add_executable(kov_host_driver ${CMAKE_SOURCE_DIR}/tests/e2e/host_driver.cpp
+               ${CMAKE_SOURCE_DIR}/platform/posix/renditions.cpp ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
+target_include_directories(kov_host_driver PRIVATE ${CMAKE_SOURCE_DIR} ${VTERM_INCLUDE})
+target_compile_options(kov_host_driver PRIVATE ${KOV_WARNINGS} -O2)
+target_link_libraries(kov_host_driver PRIVATE ${VTERM_LIBRARY} util)
+
+set(KOV_SCENARIOS ${CMAKE_SOURCE_DIR}/tests/e2e/scenarios)
+set(KOV_RUN_SCENARIOS ${CMAKE_SOURCE_DIR}/tests/e2e/run_scenarios.py)
+
+add_test(NAME e2e_host
+         COMMAND ${CMAKE_COMMAND} -E env KOV_HOST_DRIVER=$<TARGET_FILE:kov_host_driver>
+                 ${Python3_EXECUTABLE} ${KOV_RUN_SCENARIOS} --build host
+                 --build-dir $<TARGET_FILE_DIR:kov> ${KOV_SCENARIOS})
+add_test(NAME e2e_dos
+         COMMAND ${Python3_EXECUTABLE} ${KOV_RUN_SCENARIOS} --build dos --build-dir ${KOV_DOS_BUILD}
+                 ${KOV_SCENARIOS})
+set_tests_properties(e2e_host e2e_dos PROPERTIES TIMEOUT 600)

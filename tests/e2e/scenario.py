@@ -1,0 +1,330 @@
+"""Scenario files: one run of KOV, its keys, and what the screen must show afterwards.
+
+One directive a line; a "#" at the start of a line, or after two blanks, begins a comment.
+
+    name: banner and exit
+    builds: dos host            which builds run it (default both)
+    machine: hercules           DOS machine (default svga_s3); on the host NO_COLOR=1
+    desqview: yes               DOS only: run under the DESQview stand-in
+    frames: yes                 record the screen before each key read (implied by frame checks)
+    env: KOVDIR=C:\\CMDS         one a line; "env: -COMSPEC" removes the variable
+    dir: CMDS
+    file: CMDS\\SETUP.CMD        the lines after it, indented by two blanks, are its content,
+      say hello                 each ended by CR LF ("file: NAME raw": no line ends added,
+                                write them as {x0D}{x0A})
+    keys: dir{Enter}exit{Enter}  may repeat; {Enter} {Esc} {Tab} {BS} {Up} {Down} {Left} {Right}
+                                {Home} {End} {Ins} {Del} {PgUp} {PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
+                                {xHH}, and {{ for a "{"
+    exit: 0
+    screen: final               or "screen: frame 3" (the screen before the 3rd key byte was
+                                read; an extended key is read as two bytes), or "screen: dv"
+                                (DESQview's shadow buffer); the checks below apply to it
+    row 1 ~ ^KOV-I-Start        regular expression searched in the row's text
+    row 3 = KOV$                the row's text exactly (trailing blanks dropped)
+    row 4 !~ EXTCMD             must not match
+    attr 1 1-12 0E              row 1, columns 1 to 12, all attribute 0Eh
+    attr 1 text 0E              every non-blank cell of row 1 ("*" for every row)
+    blank 2-25                  rows entirely blank
+    cursor 3 5                  1-based row and column
+    cursor-shape block          or underline
+    find ~ KOV-E-CNF            some row matches ("find !~" : no row matches)
+
+Rows and columns count from 1.  Row texts are code page 437 shown as Unicode, so a box
+corner is written as itself.
+"""
+import re
+
+FRAME_SIZE = 4005
+ROWS, COLUMNS = 25, 80
+
+SCANS = {
+    "Home": 71, "Up": 72, "PgUp": 73, "Left": 75, "Right": 77, "End": 79, "Down": 80, "PgDn": 81,
+    "Ins": 82, "Del": 83,
+}
+SCANS.update({f"F{n}": 58 + n for n in range(1, 11)})
+PLAIN = {"Enter": 13, "Esc": 27, "Tab": 9, "BS": 8}
+
+
+class ScenarioError(Exception):
+    pass
+
+
+def parse_keys(text, where="", names=True):
+    """The DOS bytes of a key text: plain bytes, named keys in braces, {xHH}, {{."""
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c != "{":
+            out += c.encode("cp437")
+            i += 1
+            continue
+        if text.startswith("{{", i):
+            out += b"{"
+            i += 2
+            continue
+        end = text.find("}", i)
+        if end < 0:
+            raise ScenarioError(f"{where}unclosed {{ in {text!r}")
+        word = text[i + 1:end]
+        i = end + 1
+        if re.fullmatch(r"x[0-9A-Fa-f]{2}", word):
+            out.append(int(word[1:], 16))
+        elif names and word in PLAIN:
+            out.append(PLAIN[word])
+        elif names and word in SCANS:
+            out += bytes([0, SCANS[word]])
+        elif names and re.fullmatch(r"Ctrl-[A-Za-z]", word):
+            out.append(ord(word[5].upper()) - 64)
+        else:
+            raise ScenarioError(f"{where}unknown key {{{word}}}")
+    return bytes(out)
+
+
+def split_keys(keys):
+    """The keys as the program reads them: one byte each, 0 and the scan code together."""
+    result = []
+    i = 0
+    while i < len(keys):
+        if keys[i] == 0 and i + 1 < len(keys):
+            result.append(keys[i:i + 2])
+            i += 2
+        else:
+            result.append(keys[i:i + 1])
+            i += 1
+    return result
+
+
+def _range(text, where):
+    m = re.fullmatch(r"(\d+)(?:-(\d+))?", text)
+    if not m:
+        raise ScenarioError(f"{where}bad range {text!r}")
+    first = int(m.group(1))
+    return first, int(m.group(2) or first)
+
+
+class Check:
+    """One expectation about one screen (or the exit status)."""
+
+    def __init__(self, screen, kind, args, line, where):
+        self.screen, self.kind, self.args, self.line = screen, kind, args, line
+        self.where = where
+
+    def __repr__(self):
+        return f"{self.where}{self.line}"
+
+
+class Scenario:
+    def __init__(self, path):
+        self.path = path
+        self.name = path
+        self.builds = {"dos", "host"}
+        self.machine = "svga_s3"
+        self.env = []
+        self.files = {}
+        self.dirs = []
+        self.keys = b""
+        self.frames = False
+        self.desqview = False
+        self.exit = None
+        self.checks = []
+
+
+def _strip_comment(line):
+    if line.lstrip().startswith("#"):
+        return ""
+    m = re.search(r"\s{2,}#", line)
+    return (line[:m.start()] if m else line).rstrip()
+
+
+def parse(path, text=None):
+    if text is None:
+        with open(path, encoding="utf-8") as handle:
+            text = handle.read()
+    scenario = Scenario(path)
+    lines = text.split("\n")
+    screen = "final"
+    n = 0
+    while n < len(lines):
+        raw = lines[n]
+        n += 1
+        where = f"{path}:{n}: "
+        line = _strip_comment(raw)
+        if not line.strip():
+            continue
+        m = re.match(r"([a-z-]+):\s?(.*)$", line)
+        if m and m.group(1) in ("name", "builds", "machine", "desqview", "frames", "env", "dir",
+                                "file", "keys", "exit", "screen"):
+            key, value = m.group(1), m.group(2).strip()
+            if key == "name":
+                scenario.name = value
+            elif key == "builds":
+                scenario.builds = set(value.split())
+                if not scenario.builds <= {"dos", "host"}:
+                    raise ScenarioError(f"{where}builds are dos and host")
+            elif key == "machine":
+                if value not in ("svga_s3", "hercules"):
+                    raise ScenarioError(f"{where}machine is svga_s3 or hercules")
+                scenario.machine = value
+            elif key in ("desqview", "frames"):
+                setattr(scenario, key, value in ("yes", "on", "true", "1"))
+            elif key == "env":
+                if value.startswith("-"):
+                    scenario.env.append((value[1:], None))
+                elif "=" in value:
+                    name, _, val = value.partition("=")
+                    scenario.env.append((name, val))
+                else:
+                    raise ScenarioError(f"{where}env wants NAME=value or -NAME")
+            elif key == "dir":
+                scenario.dirs.append(value)
+            elif key == "file":
+                words = value.split()
+                if not words or len(words) > 2 or (len(words) == 2 and words[1] != "raw"):
+                    raise ScenarioError(f"{where}file wants a name and perhaps raw")
+                content = []
+                while n < len(lines) and lines[n].startswith("  "):
+                    content.append(lines[n][2:])
+                    n += 1
+                if len(words) == 2:
+                    data = parse_keys("".join(content), where, names=False)
+                else:
+                    data = b"".join(line.encode("cp437") + b"\r\n" for line in content)
+                scenario.files[words[0]] = data
+            elif key == "keys":
+                # Blanks inside the keys count; only the one after the colon is dropped.
+                scenario.keys += parse_keys(_strip_comment(m.group(2)), where)
+            elif key == "exit":
+                scenario.exit = int(value)
+            elif key == "screen":
+                if value in ("final", "dv"):
+                    screen = value
+                elif re.fullmatch(r"frame \d+", value):
+                    screen = int(value.split()[1])
+                    scenario.frames = True
+                else:
+                    raise ScenarioError(f"{where}screen is final, dv or frame N")
+            continue
+        scenario.checks.append(_check(screen, line.strip(), where))
+    return scenario
+
+
+def _check(screen, line, where):
+    m = re.fullmatch(r"row (\d+) (=|~|!~) ?(.*)", line)
+    if m:
+        row = int(m.group(1))
+        if not 1 <= row <= ROWS:
+            raise ScenarioError(f"{where}no row {row}")
+        if m.group(2) != "=":
+            re.compile(m.group(3))
+        return Check(screen, "row" + m.group(2), (row, m.group(3)), line, where)
+    m = re.fullmatch(r"find (~|!~) (.*)", line)
+    if m:
+        re.compile(m.group(2))
+        return Check(screen, "find" + m.group(1), (m.group(2),), line, where)
+    m = re.fullmatch(r"attr (\*|\d+) (text|\d+(?:-\d+)?) ([0-9A-Fa-f]{2})", line)
+    if m:
+        rows = (1, ROWS) if m.group(1) == "*" else _range(m.group(1), where)
+        columns = None if m.group(2) == "text" else _range(m.group(2), where)
+        return Check(screen, "attr", (rows, columns, int(m.group(3), 16)), line, where)
+    m = re.fullmatch(r"blank (\d+(?:-\d+)?)", line)
+    if m:
+        return Check(screen, "blank", (_range(m.group(1), where),), line, where)
+    m = re.fullmatch(r"cursor (\d+) (\d+)", line)
+    if m:
+        return Check(screen, "cursor", (int(m.group(1)), int(m.group(2))), line, where)
+    m = re.fullmatch(r"cursor-shape (block|underline)", line)
+    if m:
+        return Check(screen, "shape", (m.group(1),), line, where)
+    raise ScenarioError(f"{where}cannot read {line!r}")
+
+
+# ---------------------------------------------------------------- screens
+
+
+def row_text(frame, row):
+    """Row (1-based) as Unicode text, trailing blanks dropped."""
+    cells = frame[(row - 1) * 160:row * 160:2]
+    return bytes(b if b else 32 for b in cells).decode("cp437").rstrip(" ")
+
+
+def attribute(frame, row, column):
+    return frame[(row - 1) * 160 + (column - 1) * 2 + 1]
+
+
+def render(frame):
+    """The screen as text, with row numbers, for a failure report."""
+    lines = [f"{r:2}|{row_text(frame, r)}" for r in range(1, ROWS + 1)]
+    mode, crow, ccol, start, end = frame[4000:4005]
+    shape = "block" if start == 0 else "underline"
+    lines.append(f"   mode {mode}, cursor {crow + 1} {ccol + 1}, {shape}")
+    return "\n".join(lines)
+
+
+def evaluate(scenario, result):
+    """The failed checks of a run, each as a text; empty when all hold."""
+    failures = []
+    if scenario.exit is not None and result.get("status") != scenario.exit:
+        failures.append(f"exit: wanted {scenario.exit}, got {result.get('status')}")
+    for check in scenario.checks:
+        frame = _screen(result, check.screen)
+        if frame is None:
+            failures.append(f"{check!r}\n    no such screen ({check.screen}); "
+                            f"{len(result.get('frames') or [])} frames recorded")
+            continue
+        problem = _failure(check, frame)
+        if problem:
+            failures.append(f"{check!r}\n    {problem}")
+    return failures
+
+
+def _screen(result, which):
+    if which == "final":
+        return result.get("final")
+    if which == "dv":
+        dv = result.get("dv")
+        return dv[:FRAME_SIZE] if dv and len(dv) >= FRAME_SIZE else None
+    frames = result.get("frames") or []
+    return frames[which - 1] if 1 <= which <= len(frames) else None
+
+
+def _failure(check, frame):
+    kind, args = check.kind, check.args
+    if kind.startswith("row"):
+        row, pattern = args
+        text = row_text(frame, row)
+        ok = {"row=": text == pattern, "row~": re.search(pattern, text) is not None,
+              "row!~": re.search(pattern, text) is None}[kind]
+        return None if ok else f"row {row} is {text!r}"
+    if kind.startswith("find"):
+        rows = [row_text(frame, r) for r in range(1, ROWS + 1)]
+        hits = [r + 1 for r, text in enumerate(rows) if re.search(args[0], text)]
+        if kind == "find~":
+            return None if hits else "no row matches"
+        return None if not hits else f"row {hits[0]} matches: {rows[hits[0] - 1]!r}"
+    if kind == "attr":
+        (first, last), columns, wanted = args
+        for row in range(first, last + 1):
+            cols = range(columns[0], columns[1] + 1) if columns else range(1, COLUMNS + 1)
+            for column in cols:
+                character = frame[(row - 1) * 160 + (column - 1) * 2]
+                if columns is None and character in (0, 32):
+                    continue
+                if attribute(frame, row, column) != wanted:
+                    attrs = " ".join(f"{attribute(frame, row, c):02X}" for c in cols)
+                    return (f"row {row} column {column} has {attribute(frame, row, column):02X}\n"
+                            f"    row {row} is {row_text(frame, row)!r}\n    attributes: {attrs}")
+        return None
+    if kind == "blank":
+        first, last = args[0]
+        for row in range(first, last + 1):
+            if row_text(frame, row).strip(" "):
+                return f"row {row} is {row_text(frame, row)!r}"
+        return None
+    if kind == "cursor":
+        at = (frame[4001] + 1, frame[4002] + 1)
+        return None if at == args else f"cursor is at {at[0]} {at[1]}"
+    if kind == "shape":
+        shape = "block" if frame[4003] == 0 else "underline"
+        return None if shape == args[0] else f"cursor is {shape} ({frame[4003]},{frame[4004]})"
+    return f"unknown check {kind}"
