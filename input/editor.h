@@ -17,5 +17,9 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
 
 void KEY_IDLE();
 
+// The next key byte (an extended key is 0, then its scan code), giving up the time slice
+// while none is waiting.  Redirected input that has run dry ends the program as EXIT does.
+uint8_t wait_for_key();
+
 // Editor state back to its start values (start-up and tests).
 void reset_editor();

@@ -1,0 +1,177 @@
+#include "input/acquisition.h"
+
+#include "base/heap.h"
+#include "base/text.h"
+#include "core/messages.h"
+#include "input/editor.h"
+#include "input/history.h"
+
+int32_t cmdfile_active = 0;
+platform::Stream* cmdfile_stream = nullptr;
+char* cmdfile_name = nullptr;
+
+namespace {
+
+// The commands of the last line not delivered yet; null when none are pending.
+char* pending_remainder = nullptr;
+
+bool is_white(char c) { return (c >= 9 && c <= 13) || c == ' '; }
+
+struct Split {
+    const char* piece;  // null when the text held nothing but ";"
+    size_t length;
+    const char* rest;   // null when nothing is left
+};
+
+Split split_commands(const char* text) {
+    while (*text == ';') ++text;
+    if (!*text) return Split{nullptr, 0, nullptr};
+    const char* end = text;
+    while (*end && *end != ';') ++end;
+    const char* rest = (*end == ';' && end[1]) ? end + 1 : nullptr;
+    return Split{text, static_cast<size_t>(end - text), rest};
+}
+
+void set_remainder(const char* rest) {
+    char* copy = nullptr;
+    if (rest) {
+        copy = heap_text(rest);
+        if (!copy) NOMEM_ABORT("READ_CMD");
+    }
+    heap_free(pending_remainder);
+    pending_remainder = copy;
+}
+
+char* piece_copy(const Split& split) {
+    char* copy = heap_text_n(split.piece, split.length);
+    if (!copy) NOMEM_ABORT("READ_CMD");
+    return copy;
+}
+
+// Delivers a cleaned piece of a multi-command line; each such piece enters the history.
+int16_t deliver_piece(char* cleaned, char* command) {
+    if (!*cleaned) {
+        heap_free(cleaned);
+        return RC_NO_COMMAND;
+    }
+    SAVCMD(cleaned);
+    text_copy(command, cleaned, 83);
+    heap_free(cleaned);
+    return RC_COMMAND;
+}
+
+int16_t take_from_remainder(char* raw_line, int16_t size, char* command) {
+    Split split = split_commands(pending_remainder);
+    char* piece = split.piece ? piece_copy(split) : nullptr;
+    set_remainder(split.rest);
+    if (!piece) return RC_NO_COMMAND;
+    text_copy(raw_line, piece, static_cast<size_t>(size));
+    heap_free(piece);
+    return deliver_piece(CLEAN_LINE(raw_line), command);
+}
+
+void end_command_file() {
+    if (cmdfile_stream) platform::stream_close(cmdfile_stream);
+    cmdfile_stream = nullptr;
+    heap_free(cmdfile_name);
+    cmdfile_name = nullptr;
+    cmdfile_active = 0;
+}
+
+}  // namespace
+
+char* CLEAN_LINE(const char* text) {
+    while (*text == ' ') ++text;
+    char* cleaned = static_cast<char*>(heap_alloc(text_length(text) + 1));
+    if (!cleaned) NOMEM_ABORT("CLEAN_LINE");
+    size_t length = 0;
+    bool after_white = false;
+    for (; *text && *text != '!'; ++text) {
+        if (is_white(*text)) {
+            if (!after_white) cleaned[length++] = ' ';
+            after_white = true;
+        } else {
+            cleaned[length++] = *text;
+            after_white = false;
+        }
+    }
+    cleaned[length] = 0;
+    return cleaned;
+}
+
+int16_t READ_FILE_LINE(platform::Stream* stream, char* buffer, int16_t limit) {
+    const int16_t most = static_cast<int16_t>(limit - 1);
+    int16_t length = 0;
+    bool line_feed = false;
+    while (length < most) {
+        int c = platform::stream_get(stream);
+        if (c < 0) break;
+        if (c == '\n') {
+            line_feed = true;
+            break;
+        }
+        buffer[length++] = static_cast<char>(c);
+    }
+    buffer[length] = 0;
+    // An over-long line is cut: its tail is skipped, never run as a command of its own.
+    if (!line_feed && length == most) {
+        int c;
+        do c = platform::stream_get(stream);
+        while (c >= 0 && c != '\n');
+    }
+    // A last line without a line feed is still a line; only a read that found nothing
+    // at all ends the file.  A read error with nothing read ends it too, or the shell
+    // would read the failing file for ever.
+    if (length == 0 && !line_feed && (platform::stream_at_end(stream) || platform::stream_failed(stream)))
+        return -1;
+    return platform::stream_failed(stream) ? 1 : 0;
+}
+
+int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
+    raw_line[0] = 0;
+    command[0] = 0;
+    if (pending_remainder) return take_from_remainder(raw_line, size, command);
+
+    if (cmdfile_active) {
+        if (READ_FILE_LINE(cmdfile_stream, raw_line, static_cast<int16_t>(size - 1)) == -1) {
+            end_command_file();
+            return RC_END_OF_FILE;
+        }
+    } else {
+        READ_KEYBOARD(raw_line, size);
+    }
+    recall_text.clear();
+
+    char* cleaned = CLEAN_LINE(raw_line);
+    if (!*cleaned) {
+        heap_free(cleaned);
+        // The editor stored the line as typed; a line without a command is not kept.
+        if (!cmdfile_active) UNSAVE_CMD();
+        return RC_NO_COMMAND;
+    }
+
+    char* line = heap_text_concat(cleaned, ";");
+    heap_free(cleaned);
+    if (!line) NOMEM_ABORT("READ_CMD");
+    Split split = split_commands(line);
+    if (!split.piece) {
+        heap_free(line);
+        return RC_NO_COMMAND;
+    }
+    if (!split.rest) {
+        text_copy(command, split.piece, split.length + 1 < 83 ? split.length + 1 : 83);
+        heap_free(line);
+        return RC_COMMAND;
+    }
+    char* piece = piece_copy(split);
+    set_remainder(split.rest);
+    heap_free(line);
+    char* cleaned_piece = CLEAN_LINE(piece);
+    heap_free(piece);
+    return deliver_piece(cleaned_piece, command);
+}
+
+void reset_acquisition() {
+    heap_free(pending_remainder);
+    pending_remainder = nullptr;
+}

@@ -1,0 +1,338 @@
+#include "input/editor.h"
+
+#include "base/heap.h"
+#include "commands/prompt.h"
+#include "core/display.h"
+#include "core/messages.h"
+#include "input/history.h"
+#include "platform/platform.h"
+
+TextBuf<83> recall_text;
+char* recall_selection = nullptr;
+int16_t insert_mode = 1;
+
+namespace {
+
+constexpr uint8_t kScreenColumns = 80;
+
+// The line being edited and the positions the editor tracks.  Columns are counted along
+// the line as if the row never ended; a column past the right edge stands for a cell on
+// the rows below, where the console wrapped the text.
+struct EditorState {
+    char* line;
+    int32_t limit;
+    int16_t cursor_index;
+    int32_t length;
+    uint16_t last_key;
+    uint8_t start_row, start_column;
+    uint8_t current_row, current_column;
+    uint8_t end_row, end_column;
+    uint8_t saved_row, saved_column;
+};
+
+EditorState editor = {};
+
+void ring_bell() {
+    const char bell = 7;
+    con_write(&bell, 1);
+}
+
+void echo(const char* text, uint32_t length) { con_write(text, length); }
+
+// The screen cell of a tracked position.
+platform::CursorPos screen_position(uint8_t row, uint8_t column) {
+    if (column < 1) return platform::CursorPos{row, 0};
+    unsigned folded_row = row + (column - 1u) / kScreenColumns;
+    unsigned folded_column = (column - 1u) % kScreenColumns + 1;
+    return platform::CursorPos{static_cast<uint8_t>(folded_row), static_cast<uint8_t>(folded_column)};
+}
+
+void move_cursor(uint8_t row, uint8_t column) {
+    platform::CursorPos position = screen_position(row, column);
+    GOTO_POS(position.row, position.column);
+}
+
+// A line that wraps on the bottom row scrolls the screen; the rows recorded at the start
+// of the line then move up with it.
+void follow_scroll() {
+    platform::CursorPos expected = screen_position(editor.current_row, editor.current_column);
+    platform::CursorPos actual = platform::console_cursor();
+    if (actual.row >= expected.row) return;
+    uint8_t shift = static_cast<uint8_t>(expected.row - actual.row);
+    editor.start_row = static_cast<uint8_t>(editor.start_row - shift);
+    editor.current_row = static_cast<uint8_t>(editor.current_row - shift);
+    editor.end_row = static_cast<uint8_t>(editor.end_row - shift);
+    editor.saved_row = static_cast<uint8_t>(editor.saved_row - shift);
+}
+
+void GET_POS(uint8_t& row, uint8_t& column) {
+    platform::CursorPos position = platform::console_cursor();
+    row = position.row;
+    column = position.column;
+}
+
+void CLEAR_REST(uint8_t colour) {
+    platform::console_set_colour(colour);
+    platform::console_clear_to_end_of_row();
+    current_colour = colour;
+}
+
+void EDIT_CHAR() {
+    EditorState& e = editor;
+    char character = static_cast<char>(e.last_key);
+    bool at_end = e.cursor_index >= e.length;
+    // A full line takes no more characters; the caller ends it as for Enter.
+    if (e.length >= e.limit && (at_end || insert_mode)) return;
+
+    if (at_end) {
+        e.line[e.length] = character;
+        ++e.cursor_index;
+        ++e.current_column;
+        ++e.end_column;
+        e.line[e.length + 1] = 0;
+        ++e.length;
+        echo(&character, 1);
+        follow_scroll();
+        return;
+    }
+    if (!insert_mode) {
+        e.line[e.cursor_index] = character;
+        ++e.cursor_index;
+        ++e.current_column;
+        echo(&character, 1);
+        follow_scroll();
+        return;
+    }
+    for (int32_t i = e.length; i >= e.cursor_index; --i) e.line[i + 1] = e.line[i];
+    e.line[e.cursor_index] = character;
+    ++e.cursor_index;
+    ++e.length;
+    e.saved_row = e.current_row;
+    e.saved_column = e.current_column;
+    const char* from = e.line + e.cursor_index - 1;
+    echo(from, static_cast<uint32_t>(e.length - (e.cursor_index - 1)));
+    ++e.end_column;
+    // Tracked at the end of the line for the scroll check, then put back behind the new
+    // character.
+    e.current_row = e.end_row;
+    e.current_column = e.end_column;
+    follow_scroll();
+    e.current_row = e.saved_row;
+    e.current_column = static_cast<uint8_t>(e.saved_column + 1);
+    move_cursor(e.current_row, e.current_column);
+}
+
+void CURSOR_LEFT() {
+    EditorState& e = editor;
+    if (e.cursor_index < 1) {
+        ring_bell();
+        return;
+    }
+    --e.current_column;
+    move_cursor(e.current_row, e.current_column);
+    --e.cursor_index;
+}
+
+void CURSOR_RIGHT() {
+    EditorState& e = editor;
+    if (e.cursor_index >= e.length) {
+        ring_bell();
+        return;
+    }
+    ++e.current_column;
+    move_cursor(e.current_row, e.current_column);
+    ++e.cursor_index;
+}
+
+void EDIT_BACKSPACE() {
+    EditorState& e = editor;
+    if (!insert_mode) {
+        CURSOR_LEFT();
+        return;
+    }
+    if (e.cursor_index < 1) {
+        ring_bell();
+        return;
+    }
+    int32_t old_length = e.length;
+    for (int32_t i = e.cursor_index; i <= old_length; ++i) e.line[i - 1] = e.line[i];
+    // The blank overwrites the last character on the screen.
+    e.line[old_length - 1] = ' ';
+    --e.cursor_index;
+    --e.current_column;
+    move_cursor(e.current_row, e.current_column);
+    echo(e.line + e.cursor_index, static_cast<uint32_t>(old_length - e.cursor_index));
+    move_cursor(e.current_row, e.current_column);
+    e.line[old_length - 1] = 0;
+    --e.length;
+    --e.end_column;
+}
+
+void TOGGLE_INSERT() {
+    if (insert_mode == 1) {
+        insert_mode = 0;
+        platform::console_set_cursor_shape(platform::CursorShape::block);
+    } else {
+        insert_mode = 1;
+        platform::console_set_cursor_shape(platform::CursorShape::underline);
+    }
+}
+
+// What the edit loop does after a key.
+enum class AfterKey : uint8_t { check_limit, next_key, history };
+
+AfterKey key_home() {
+    editor.cursor_index = 0;
+    editor.current_column = editor.start_column;
+    move_cursor(editor.start_row, editor.start_column);
+    return AfterKey::check_limit;
+}
+
+AfterKey key_end() {
+    editor.cursor_index = static_cast<int16_t>(editor.length);
+    editor.current_column = editor.end_column;
+    move_cursor(editor.end_row, editor.end_column);
+    return AfterKey::check_limit;
+}
+
+AfterKey history_key(char code) {
+    editor.line[0] = code;
+    editor.line[1] = 0;
+    editor.length = 1;
+    return AfterKey::history;
+}
+
+AfterKey key_up() { return history_key('H'); }
+AfterKey key_down() { return history_key('P'); }
+AfterKey key_left() { CURSOR_LEFT(); return AfterKey::check_limit; }
+AfterKey key_right() { CURSOR_RIGHT(); return AfterKey::check_limit; }
+AfterKey key_insert() { TOGGLE_INSERT(); return AfterKey::next_key; }
+
+struct ExtendedKey {
+    uint8_t scan;
+    AfterKey (*handler)();
+};
+
+// Every extended key not listed here is ignored.
+constexpr ExtendedKey kExtendedKeys[] = {
+    {71, key_home}, {72, key_up}, {75, key_left}, {77, key_right},
+    {79, key_end},  {80, key_down}, {82, key_insert},
+};
+
+AfterKey handle_extended(uint8_t scan) {
+    for (const ExtendedKey& key : kExtendedKeys)
+        if (key.scan == scan) return key.handler();
+    return AfterKey::check_limit;
+}
+
+AfterKey handle_character(uint8_t character) {
+    if (character == 8)
+        EDIT_BACKSPACE();
+    else
+        EDIT_CHAR();
+    return AfterKey::check_limit;
+}
+
+}  // namespace
+
+void KEY_IDLE() {
+    if (dv_present) DV_API(0x1000);
+}
+
+uint8_t wait_for_key() {
+    while (!platform::key_ready()) {
+        // Keys redirected from a file that ends without EXIT would otherwise be waited
+        // for for ever.
+        if (platform::input_exhausted()) EXIT_CMD("");
+        KEY_IDLE();
+    }
+    return platform::key_read();
+}
+
+int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t preload) {
+    EditorState& e = editor;
+    e.line = buffer;
+    e.limit = limit;
+    if (!preload) buffer[0] = 0;
+    e.cursor_index = 0;
+    e.length = 0;
+
+    if (preload) {
+        e.length = static_cast<int32_t>(text_length(buffer));
+        e.cursor_index = static_cast<int16_t>(e.length);
+        con_write("\r");
+    } else {
+        con_write("\r\n");
+    }
+    PUT_COLORED(current_colour, "KOV$");
+    PUT_COLORED(colours.prompt, prompt);
+    GET_POS(e.start_row, e.start_column);
+    if (preload) PUT_COLORED(colours.input, buffer);
+    GET_POS(e.current_row, e.current_column);
+    // A preloaded line that wrapped: its end is tracked along the line from the start.
+    if (preload) {
+        e.current_row = e.start_row;
+        e.current_column = static_cast<uint8_t>(e.start_column + e.length);
+        follow_scroll();
+    }
+    e.end_row = e.current_row;
+    e.end_column = e.current_column;
+    CLEAR_REST(colours.input);
+
+    for (;;) {
+        uint8_t key = wait_for_key();
+        e.last_key = key;
+        if (key == 13) return 0;
+        AfterKey after;
+        if (key == 0) {
+            uint8_t scan = wait_for_key();
+            e.last_key = scan;
+            after = handle_extended(scan);
+        } else {
+            after = handle_character(key);
+        }
+        if (after == AfterKey::history) return 1;
+        if (after == AfterKey::next_key) continue;
+        if (e.length >= e.limit) return 0;
+    }
+}
+
+void READ_KEYBOARD(char* buffer, int16_t size) {
+    const int32_t limit = size - 1;
+    int32_t preload = 0;
+    if (recall_selection) {
+        text_copy(buffer, recall_selection, static_cast<size_t>(size));
+        preload = 1;
+        heap_free(recall_selection);
+        recall_selection = nullptr;
+    }
+    for (;;) {
+        refresh_prompt();
+        int32_t result = EDIT_LINE(prompt_text.c_str(), buffer, limit, preload);
+        preload = 0;
+        if (!buffer[0]) continue;
+        if (result == 0) {
+            SAVCMD(buffer);
+            return;
+        }
+        char code = buffer[0];
+        const char* entry = RECALL_STEP(code == 'P' ? "F " : "R ");
+        if (entry) {
+            text_copy(buffer, entry, static_cast<size_t>(size));
+            recall_text.assign(entry);
+        } else {
+            if (code == 'H') ring_bell();
+            if (code == 'P') recall_text.clear();
+            text_copy(buffer, recall_text.c_str(), static_cast<size_t>(size));
+        }
+        preload = 1;
+    }
+}
+
+void reset_editor() {
+    editor = EditorState{};
+    recall_text.clear();
+    heap_free(recall_selection);
+    recall_selection = nullptr;
+    insert_mode = 1;
+}

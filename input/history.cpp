@@ -1,0 +1,68 @@
+#include "input/history.h"
+
+#include "base/heap.h"
+#include "base/text.h"
+#include "core/messages.h"
+
+CommandHistory command_history = {{}, nullptr, -1, 0};
+
+void INIT_HISTORY() {
+    for (char*& slot : command_history.slots) {
+        heap_free(slot);
+        slot = nullptr;
+    }
+    heap_free(command_history.spare);
+    command_history.spare = nullptr;
+    command_history.history_position = -1;
+    command_history.enabled = 1;
+}
+
+char* STR_SAVE(const char* text) {
+    char* copy = heap_text(text);
+    if (!copy) NOMEM_ABORT("STR_SAVE/SAVCMD");
+    return copy;
+}
+
+void SAVCMD(const char* text) {
+    CommandHistory& history = command_history;
+    if (!history.enabled) return;
+    history.history_position = -1;
+    if (history.slots[0] && text_equal(history.slots[0], text)) return;
+
+    // The copy is made before anything moves, so that an exhausted heap stops the program
+    // with the store still intact.
+    char* copy = STR_SAVE(text);
+    // The entry pushed out is kept until the next store, so that a line taken back at once
+    // (a blank line into a full history) leaves the slots exactly as they were.
+    heap_free(history.spare);
+    history.spare = history.slots[kHistorySlots - 1];
+    for (int slot = kHistorySlots - 1; slot > 0; --slot) history.slots[slot] = history.slots[slot - 1];
+    history.slots[0] = copy;
+}
+
+void UNSAVE_CMD() {
+    CommandHistory& history = command_history;
+    if (!history.slots[0]) return;
+    heap_free(history.slots[0]);
+    for (int slot = 0; slot < kHistorySlots - 1; ++slot) history.slots[slot] = history.slots[slot + 1];
+    history.slots[kHistorySlots - 1] = history.spare;
+    history.spare = nullptr;
+}
+
+const char* RECALL_STEP(const char* direction) {
+    CommandHistory& history = command_history;
+    if (!history.enabled) return nullptr;
+    if (direction[0] == 'R') {
+        int32_t candidate = history.history_position + 1;
+        if (candidate >= kHistorySlots || !history.slots[candidate]) return nullptr;
+        history.history_position = candidate;
+        return history.slots[candidate];
+    }
+    int32_t candidate = history.history_position - 1;
+    if (candidate < 0) {
+        history.history_position = -1;
+        return nullptr;
+    }
+    history.history_position = candidate;
+    return history.slots[candidate];
+}
