@@ -172,6 +172,5 @@ int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
 }
 
 void reset_acquisition() {
-    heap_free(pending_remainder);
     pending_remainder = nullptr;
 }

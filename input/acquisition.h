@@ -24,5 +24,5 @@ char* CLEAN_LINE(const char* text);
 // One line of the command file into buffer; -1 at the end of the file.
 int16_t READ_FILE_LINE(platform::Stream* stream, char* buffer, int16_t limit);
 
-// Forgets any pending remainder (start-up and tests).
+// Forgets any pending remainder (start-up and tests); it is not released.
 void reset_acquisition();

@@ -332,7 +332,6 @@ void READ_KEYBOARD(char* buffer, int16_t size) {
 void reset_editor() {
     editor = EditorState{};
     recall_text.clear();
-    heap_free(recall_selection);
     recall_selection = nullptr;
     insert_mode = 1;
 }

@@ -21,5 +21,6 @@ void KEY_IDLE();
 // while none is waiting.  Redirected input that has run dry ends the program as EXIT does.
 uint8_t wait_for_key();
 
-// Editor state back to its start values (start-up and tests).
+// Editor state back to its start values (start-up and tests); a pending selection is
+// forgotten, not released.
 void reset_editor();

@@ -6,12 +6,10 @@
 
 CommandHistory command_history = {{}, nullptr, -1, 0};
 
+// Runs once, before anything was stored: the slots are forgotten, not released, which also
+// lets a test start afresh on a new heap.
 void INIT_HISTORY() {
-    for (char*& slot : command_history.slots) {
-        heap_free(slot);
-        slot = nullptr;
-    }
-    heap_free(command_history.spare);
+    for (char*& slot : command_history.slots) slot = nullptr;
     command_history.spare = nullptr;
     command_history.history_position = -1;
     command_history.enabled = 1;
