@@ -114,10 +114,10 @@ def prepare(scenario, build_dir, work_dir):
     return drive, conf
 
 
-def run(scenario, build_dir, work_dir):
-    drive, conf = prepare(scenario, build_dir, work_dir)
+def run_dosbox(work_dir, drive, conf, label):
+    """Runs C:\\RUN.BAT in DOSBox with its own configuration directory; returns its log."""
     home = os.path.join(work_dir, "home")
-    os.makedirs(home)
+    os.makedirs(home, exist_ok=True)
     environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home,
                        SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     command = ["dosbox", "-conf", conf, "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
@@ -125,11 +125,16 @@ def run(scenario, build_dir, work_dir):
         completed = subprocess.run(command, env=environment, cwd=work_dir, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                    timeout=TIMEOUT_SECONDS)
-        log = completed.stdout.decode("latin-1", "replace")
+        return completed.stdout.decode("latin-1", "replace")
     except subprocess.TimeoutExpired as expired:
         log = (expired.stdout or b"").decode("latin-1", "replace")
-        raise RuntimeError(f"{scenario.name}: DOSBox did not finish within {TIMEOUT_SECONDS} s "
+        raise RuntimeError(f"{label}: DOSBox did not finish within {TIMEOUT_SECONDS} s "
                            f"(KOV waiting for keys, or hung)\n{log[-2000:]}") from None
+
+
+def run(scenario, build_dir, work_dir):
+    drive, conf = prepare(scenario, build_dir, work_dir)
+    log = run_dosbox(work_dir, drive, conf, scenario.name)
 
     def read(name):
         path = os.path.join(drive, name)

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""The DOS test tools in DOSBox, on a colour and a monochrome machine.
+
+    tests/dos/test_tools.py BUILD_DIR
+
+Two tiny programs, assembled here byte by byte, play the part of a program under test: one
+reads a key with 21h/07h and exits with it as its status, one uses DESQview's services (two
+time-slice calls, a cell written into the shadow buffer, the installation check, whose AL
+becomes its status).  Without DESQview only the installation check is made: DOSBox takes
+many seconds over an interrupt 15h AX=1000h that nothing answers.
+"""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+import dosbox_runner  # noqa: E402
+
+FRAME = dosbox_runner.FRAME_SIZE
+
+READ_KEY = bytes.fromhex("b407 cd21 b44c cd21")
+DESQVIEW_CHECK = bytes.fromhex("b8012b b94544 ba5153 cd21 b44c cd21")
+DESQVIEW_USER = bytes.fromhex(
+    "b80010 cd15 cd15"            # mov ax,1000h; int 15h; int 15h
+    "b4fe cd10"                   # mov ah,0FEh; int 10h
+    "26c7060000411e"              # mov word [es:0],1E41h
+    "0e07"                        # push cs; pop es
+    "b8012b b94544 ba5153 cd21"   # the installation check
+    "b44c cd21")                  # exit with AL
+
+BATCH = r"""@echo off
+ECHO first line
+ECHO marker text
+C:\DUMP.COM C:\SCREEN.BIN
+C:\KEYDUMP.COM C:\KEYS.BIN
+C:\KEY.COM < C:\IN.TXT
+IF ERRORLEVEL 66 GOTO NOKEY
+IF ERRORLEVEL 65 ECHO ok>C:\KEY.OK
+:NOKEY
+C:\DVCHECK.COM
+IF ERRORLEVEL 255 ECHO absent>C:\DV.NO
+C:\DVSTUB.COM
+C:\DVTEST.COM
+IF ERRORLEVEL 1 GOTO NODV
+ECHO ok>C:\DV.OK
+:NODV
+C:\DVSTUB.COM /D C:\DV.BIN
+exit
+"""
+
+
+def row_text(frame, row):
+    return bytes(frame[2 * (row * 80 + c)] for c in range(80)).decode("cp437").rstrip()
+
+
+class ToolsTest(unittest.TestCase):
+    build_dir = None
+
+    def run_machine(self, machine):
+        work = tempfile.mkdtemp(prefix=f"kov-tools-{machine}-")
+        drive = os.path.join(work, "c")
+        os.makedirs(drive)
+        build = dosbox_runner._find_build(self.build_dir)
+        for tool in ("DUMP.COM", "KEYDUMP.COM", "DVSTUB.COM"):
+            with open(os.path.join(build, tool), "rb") as source, open(os.path.join(drive, tool), "wb") as copy:
+                copy.write(source.read())
+        files = {"KEY.COM": READ_KEY, "DVTEST.COM": DESQVIEW_USER, "DVCHECK.COM": DESQVIEW_CHECK, "IN.TXT": b"A",
+                 "RUN.BAT": BATCH.replace("\n", "\r\n").encode("ascii")}
+        for name, content in files.items():
+            with open(os.path.join(drive, name), "wb") as handle:
+                handle.write(content)
+        conf = os.path.join(work, "dosbox.conf")
+        with open(conf, "w") as handle:
+            handle.write(dosbox_runner._config(machine))
+        dosbox_runner.run_dosbox(work, drive, conf, f"tools on {machine}")
+
+        def read(name):
+            path = os.path.join(drive, name)
+            self.assertTrue(os.path.exists(path), f"{machine}: {name} was not written")
+            with open(path, "rb") as handle:
+                return handle.read()
+
+        return read, (lambda name: os.path.exists(os.path.join(drive, name)))
+
+    def check_machine(self, machine, mode):
+        read, exists = self.run_machine(machine)
+
+        screen = read("SCREEN.BIN")
+        self.assertEqual(len(screen), FRAME)
+        rows = [row_text(screen, r) for r in range(25)]
+        self.assertIn("marker text", rows)
+        marker = rows.index("marker text")
+        self.assertEqual(rows[marker - 1], "first line")
+        self.assertEqual(screen[4000], mode)
+        self.assertEqual((screen[4001], screen[4002]), (marker + 1, 0), "cursor below the marker")
+        self.assertEqual(screen[2 * (marker * 80) + 1], 0x07)
+        self.assertLessEqual(screen[4003], screen[4004])
+
+        # One frame, taken before the key was read: the marker is on it; the key came through.
+        keys = read("KEYS.BIN")
+        self.assertEqual(len(keys), FRAME)
+        self.assertIn("marker text", [row_text(keys, r) for r in range(25)])
+        self.assertTrue(exists("KEY.OK"), "the key program did not get 'A'")
+
+        # Without the stand-in DOSBox says DESQview is absent; with it, present.
+        self.assertTrue(exists("DV.NO"))
+        self.assertTrue(exists("DV.OK"))
+        dv = read("DV.BIN")
+        self.assertEqual(len(dv), FRAME + 6)
+        self.assertEqual(dv[0:2], b"A\x1e", "the cell written through 10h/FEh")
+        self.assertTrue(all(dv[i:i + 2] == b" \x07" for i in range(2, 4000, 2)))
+        self.assertEqual(dv[4000:4005], bytes(5))
+        counts = [dv[4005 + 2 * i] | dv[4006 + 2 * i] << 8 for i in range(3)]
+        self.assertEqual(counts, [2, 0, 0], "15h calls: AX=1000h, 101Ah, 1025h")
+
+    def test_colour(self):
+        self.check_machine("svga_s3", 3)
+
+    def test_monochrome(self):
+        self.check_machine("hercules", 7)
+
+
+if __name__ == "__main__":
+    ToolsTest.build_dir = sys.argv.pop(1) if len(sys.argv) > 1 else "build/dos"
+    unittest.main()
