@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/heap.h"
+#include "core/display.h"
+#include "core/messages.h"
+#include "input/acquisition.h"
+#include "input/editor.h"
+#include "input/history.h"
+#include "tests/fake/fake_platform.h"
+
+namespace {
+
+std::string ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+const std::string kHome = ext(71), kUp = ext(72), kLeft = ext(75), kRight = ext(77), kEnd = ext(79),
+                  kDown = ext(80), kIns = ext(82), kDel = ext(83), kPgUp = ext(73), kF1 = ext(59);
+
+class InputEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        INIT_HISTORY();
+        reset_editor();
+        reset_acquisition();
+        SET_COLOURS(1);
+        current_colour = 7;
+        dv_present = 0;
+        fake::machine().environment = {"PROMPT=C>"};
+    }
+
+    // Runs one edit with the keys; a trailing Enter guards against a script that runs dry.
+    int32_t edit(const std::string& keys, const std::string& preload = "", bool use_preload = false) {
+        std::memset(line, 0, sizeof line);
+        std::strcpy(line, preload.c_str());
+        fake::type(keys + "\r");
+        return EDIT_LINE("C>", line, 82, use_preload ? 1 : 0);
+    }
+
+    std::string read_keyboard(const std::string& keys) {
+        std::memset(line, 0, sizeof line);
+        fake::type(keys + "zz\r");
+        READ_KEYBOARD(line, 83);
+        return line;
+    }
+
+    static int cursor_column() { return platform::console_cursor().column; }
+    static int cursor_row() { return platform::console_cursor().row; }
+
+    char line[83];
+};
+
+struct EditCase {
+    std::string keys;
+    std::string line;
+    size_t cursor;  // index in the line when the edit ends
+};
+
+TEST_F(InputEditor, KeysEditTheLineAndTheScreen) {
+    const EditCase cases[] = {
+        {"abc", "abc", 3},
+        {"abc" + kHome + "X", "Xabc", 1},
+        {"abc" + kLeft + kLeft + "X", "aXbc", 2},
+        {"abc" + kHome + kRight + "X", "aXbc", 2},
+        {"abc" + kHome + kEnd + "X", "abcX", 4},
+        {"abc" + kLeft + "\b", "ac", 1},
+        {"abc\b\b", "a", 1},
+        {"abcd" + kHome + kRight + "\b", "bcd", 0},
+        {"abc" + kIns + kHome + "X", "Xbc", 1},
+        {"abc" + kIns + "\b\bX", "aXc", 2},
+        {"abc" + kIns + kEnd + "de", "abcde", 5},
+        {"abc" + kIns + kIns + kHome + "X", "Xabc", 1},
+        {"abc" + kHome + kDel + kPgUp + kF1 + ext(81) + ext(74), "abc", 0},
+        {kLeft + kRight + "\bab", "ab", 2},
+    };
+    for (const EditCase& c : cases) {
+        SetUp();
+        EXPECT_EQ(edit(c.keys), 0);
+        EXPECT_EQ(std::string(line), c.line) << c.keys;
+        EXPECT_EQ(fake::row(2), "KOV$C>" + c.line) << c.keys;
+        EXPECT_EQ(cursor_row(), 2) << c.keys;
+        EXPECT_EQ(cursor_column(), 7 + static_cast<int>(c.cursor)) << c.keys;
+        EXPECT_EQ(fake::machine().keys_read, fake::machine().keys.size()) << c.keys;
+    }
+}
+
+TEST_F(InputEditor, ControlCharactersAreStoredLikeLetters) {
+    EXPECT_EQ(edit(std::string("a\tb\x1b\x03\x01")), 0);
+    EXPECT_EQ(std::string(line), "a\tb\x1b\x03\x01");
+}
+
+struct BellCase {
+    std::string keys;
+    int bells;
+};
+
+TEST_F(InputEditor, BellAtTheEdges) {
+    const BellCase cases[] = {
+        {kLeft, 1},
+        {"\b", 1},
+        {kRight, 1},
+        {"ab" + kRight, 1},
+        {"ab" + kLeft + kRight + kRight, 1},
+        {"a" + kLeft + kLeft + kLeft, 2},
+        {kIns + "\b", 1},
+        {"ab" + kHome + kEnd + kLeft, 0},
+        {std::string("a\x07"), 1},  // an echoed character 7 rings too
+    };
+    for (const BellCase& c : cases) {
+        SetUp();
+        edit(c.keys);
+        EXPECT_EQ(fake::machine().bells, c.bells) << c.keys.size() << " keys";
+    }
+}
+
+TEST_F(InputEditor, InsToggledTwiceGivesBlockThenUnderline) {
+    edit(kIns + "ab");
+    EXPECT_EQ(insert_mode, 0);
+    EXPECT_EQ(fake::machine().cursor_shape, platform::CursorShape::block);
+    // The mode lasts into the next line.
+    edit("x" + kHome + "y");
+    EXPECT_EQ(std::string(line), "y");
+    EXPECT_EQ(fake::machine().cursor_shape, platform::CursorShape::block);
+    edit(kIns + "x" + kHome + "y");
+    EXPECT_EQ(insert_mode, 1);
+    EXPECT_EQ(fake::machine().cursor_shape, platform::CursorShape::underline);
+    EXPECT_EQ(std::string(line), "yx");
+}
+
+TEST_F(InputEditor, TheEightySecondCharacterEndsTheLine) {
+    EXPECT_EQ(edit(std::string(81, 'a') + "b"), 0);
+    EXPECT_EQ(std::string(line), std::string(81, 'a') + "b");
+    EXPECT_EQ(fake::machine().keys_read, 82u);
+
+    SetUp();
+    edit(std::string(81, 'a'));
+    EXPECT_EQ(std::string(line), std::string(81, 'a'));
+    EXPECT_EQ(fake::machine().keys_read, 82u);  // the Enter
+}
+
+TEST_F(InputEditor, FullRecalledLineIsSubmittedByTheNextKey) {
+    const std::string full(82, 'r');
+    const std::string submitting[] = {kHome, kEnd, kLeft, kRight, kPgUp, kDel, "x", "\t"};
+    for (const std::string& key : submitting) {
+        SetUp();
+        EXPECT_EQ(edit(kIns + kIns + key, full, true), 0);
+        EXPECT_EQ(std::string(line), full) << key.size();
+        EXPECT_EQ(fake::machine().keys_read, 4 + key.size()) << key.size();
+    }
+    // Overwrite mode: a character at the end would lengthen the line, so it is not stored.
+    SetUp();
+    edit(kIns + "x", full, true);
+    EXPECT_EQ(std::string(line), full);
+    EXPECT_EQ(fake::machine().keys_read, 3u);
+}
+
+TEST_F(InputEditor, UpAndDownReturnTheirCodes) {
+    EXPECT_EQ(edit("abc" + kUp), 1);
+    EXPECT_EQ(std::string(line), "H");
+    SetUp();
+    EXPECT_EQ(edit("abc" + kDown), 1);
+    EXPECT_EQ(std::string(line), "P");
+}
+
+TEST_F(InputEditor, PreloadedLineIsRedrawnOnItsOwnRow) {
+    GOTO_POS(5, 1);
+    con_write("KOV$C>a much longer line that was here");
+    GOTO_POS(5, 20);
+    edit("", "dir", true);
+    EXPECT_EQ(fake::row(5), "KOV$C>dir");
+    EXPECT_EQ(cursor_row(), 5);
+    EXPECT_EQ(cursor_column(), 10);
+    EXPECT_EQ(fake::row(6), "");
+}
+
+TEST_F(InputEditor, TagInCurrentColourPromptAndTextInTheirRoles) {
+    current_colour = 13;
+    edit("ab", "", false);
+    EXPECT_EQ(fake::row(2), "KOV$C>ab");
+    for (int column = 1; column <= 4; ++column) EXPECT_EQ(fake::attribute(2, column) & 0x0F, 13) << column;
+    for (int column = 5; column <= 6; ++column) EXPECT_EQ(fake::attribute(2, column) & 0x0F, 15) << column;
+    for (int column = 7; column <= 8; ++column) EXPECT_EQ(fake::attribute(2, column) & 0x0F, 2) << column;
+    EXPECT_EQ(current_colour, 2);
+}
+
+TEST_F(InputEditor, LineRunningPastTheRightEdgeKeepsItsPositions) {
+    const std::string prompt(70, 'p');
+    std::memset(line, 0, sizeof line);
+    fake::type(std::string(20, 'a') + kHome);
+    fake::type("X" + kEnd + "\r");
+    EDIT_LINE(prompt.c_str(), line, 82, 0);
+    EXPECT_EQ(std::string(line), "X" + std::string(20, 'a'));
+    EXPECT_EQ(fake::row(2), "KOV$" + prompt + "X" + std::string(5, 'a'));
+    EXPECT_EQ(fake::row(3), std::string(15, 'a'));
+    EXPECT_EQ(cursor_row(), 3);
+    EXPECT_EQ(cursor_column(), 16);
+}
+
+TEST_F(InputEditor, LineWrappingOnTheBottomRowFollowsTheScroll) {
+    const std::string prompt(70, 'p');
+    GOTO_POS(24, 1);
+    std::memset(line, 0, sizeof line);
+    fake::type(std::string(20, 'a') + kHome + "\r");
+    EDIT_LINE(prompt.c_str(), line, 82, 0);
+    EXPECT_EQ(fake::row(24), "KOV$" + prompt + std::string(6, 'a'));
+    EXPECT_EQ(fake::row(25), std::string(14, 'a'));
+    EXPECT_EQ(cursor_row(), 24);
+    EXPECT_EQ(cursor_column(), 75);
+}
+
+TEST_F(InputEditor, EnteredLineGoesIntoTheHistory) {
+    EXPECT_EQ(read_keyboard("dir\r"), "dir");
+    ASSERT_NE(command_history.slots[0], nullptr);
+    EXPECT_STREQ(command_history.slots[0], "dir");
+    EXPECT_EQ(command_history.slots[1], nullptr);
+}
+
+TEST_F(InputEditor, EnterOnAnEmptyLineShowsAFreshPrompt) {
+    EXPECT_EQ(read_keyboard("\r\r"), "zz");
+    EXPECT_EQ(fake::row(2), "KOV$C>");
+    EXPECT_EQ(fake::row(3), "KOV$C>");
+    EXPECT_EQ(fake::row(4), "KOV$C>zz");
+    EXPECT_EQ(command_history.slots[1], nullptr);
+}
+
+TEST_F(InputEditor, BrowsingTheHistory) {
+    struct Case {
+        std::string keys, result;
+        int bells;
+    } cases[] = {
+        {kUp + "\r", "ls", 0},
+        {kUp + kUp + "\r", "long command", 0},
+        {kUp + kUp + kDown + "\r", "ls", 0},
+        {kUp + kUp + kUp + kUp + "\r", "cd", 1},
+        {kUp + kUp + kUp + kUp + kDown + "\r", "long command", 1},
+        {"typed" + kUp + "\r", "ls", 0},
+        {kDown + "x\r", "x", 0},
+        {kUp + kDown + "x\r", "x", 0},
+        {kUp + kUp + "!\r", "long command!", 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SAVCMD("cd");
+        SAVCMD("long command");
+        SAVCMD("ls");
+        EXPECT_EQ(read_keyboard(c.keys), c.result) << c.result;
+        EXPECT_EQ(fake::machine().bells, c.bells) << c.result;
+        EXPECT_STREQ(command_history.slots[0], c.result.c_str()) << c.result;
+    }
+}
+
+TEST_F(InputEditor, RecalledEntryIsRedrawnInPlace) {
+    SAVCMD("long command");
+    SAVCMD("ls");
+    read_keyboard(kUp + kUp + kDown + "\r");
+    EXPECT_EQ(fake::row(2), "KOV$C>ls");
+    EXPECT_EQ(fake::row(3), "");
+    EXPECT_EQ(recall_text.c_str(), std::string("ls"));
+}
+
+TEST_F(InputEditor, UpOnAnEmptyHistoryRingsAndLeavesAnEmptyLine) {
+    EXPECT_EQ(read_keyboard("old" + kUp + "\r"), "zz");
+    EXPECT_EQ(fake::machine().bells, 1);
+    EXPECT_EQ(fake::row(2), "KOV$C>");
+}
+
+TEST_F(InputEditor, DownPastTheNewestLeavesAnEmptyLineSilently) {
+    SAVCMD("ls");
+    EXPECT_EQ(read_keyboard(kUp + kDown + "\r"), "zz");
+    EXPECT_EQ(fake::machine().bells, 0);
+    EXPECT_TRUE(recall_text.empty());
+}
+
+TEST_F(InputEditor, RecallSelectionPreloadsTheNextLine) {
+    recall_selection = heap_text("dir /w");
+    fake::type("\r");
+    READ_KEYBOARD(line, 83);
+    EXPECT_EQ(std::string(line), "dir /w");
+    EXPECT_EQ(recall_selection, nullptr);
+    EXPECT_EQ(fake::row(1), "KOV$C>dir /w");
+
+    recall_selection = heap_text("dir");
+    fake::type(" *.txt\r");
+    READ_KEYBOARD(line, 83);
+    EXPECT_EQ(std::string(line), "dir *.txt");
+}
+
+TEST_F(InputEditor, KeyIdleGivesUpTheTimeSliceUnderDesqview) {
+    KEY_IDLE();
+    EXPECT_TRUE(fake::machine().desqview_calls.empty());
+    fake::machine().desqview = true;
+    DETECT_DISPLAY();
+    KEY_IDLE();
+    EXPECT_EQ(fake::machine().desqview_calls, (std::vector<uint16_t>{0x101A, 0x1000, 0x1025}));
+}
+
+}  // namespace
