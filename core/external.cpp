@@ -60,7 +60,6 @@ void GET_COMSPEC() {
         platform::write_stderr("\nNo COMSPEC variable in Environment\n");
         platform::exit_program(1);
     }
-    heap_free(comspec_path);
     comspec_path = checked_text(value, "GET_COMSPEC");
 }
 
