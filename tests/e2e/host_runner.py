@@ -3,8 +3,9 @@
     run(scenario, build_dir, work_dir) -> dict(final=bytes, frames=[bytes, ...], status=int,
                                                dv=None)
 
-The scenario's files go into work_dir/c, which is kov's current directory; kov itself is
-copied there too, so the directory of the running program is the scenario's directory as it
+The scenario's files go into work_dir/c, which is kov's current directory, under their DOS
+names in lower case (kov finds them whatever the case; the host's programs want it exact);
+kov itself is copied there too, so the directory of the running program is the scenario's directory as it
 is on DOS.  Drive C: is the host's root, so "C:\\" at the start of an env value stands for
 that directory.  The DOS key bytes become what a terminal sends: Enter "\\r", Backspace DEL,
 0 and a scan code an escape sequence.  As on DOS there is one frame per key byte read: an
@@ -51,6 +52,10 @@ def _find(build_dir, name):
     raise FileNotFoundError(f"{name} not found in {build_dir} or {build_dir}/host")
 
 
+def _host_name(drive, dos_name):
+    return os.path.join(drive, *[part.lower() for part in dos_name.split("\\") if part])
+
+
 def _dos_form(path):
     return "C:" + os.path.abspath(path).replace("/", "\\")
 
@@ -66,9 +71,9 @@ def run(scenario, build_dir, work_dir):
     os.makedirs(out)
     shutil.copy(kov, os.path.join(drive, "kov"))
     for directory in scenario.dirs:
-        os.makedirs(os.path.join(drive, *directory.split("\\")), exist_ok=True)
+        os.makedirs(_host_name(drive, directory), exist_ok=True)
     for name, content in scenario.files.items():
-        path = os.path.join(drive, *[p for p in name.split("\\") if p])
+        path = _host_name(drive, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as handle:
             handle.write(content)

@@ -242,10 +242,26 @@ def _check(screen, line, where):
 # ---------------------------------------------------------------- screens
 
 
+# The PC's glyphs for the bytes 01h-1Fh and 7Fh, which Python's codec takes as controls.
+LOW_GLYPHS = ("\u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b"
+              "\u263c\u25ba\u25c4\u2195\u203c\u00b6\u00a7\u25ac\u21a8\u2191\u2193\u2192\u2190\u221f"
+              "\u2194\u25b2\u25bc")
+
+
+def glyph(byte):
+    if byte == 0:
+        return " "
+    if byte < 32:
+        return LOW_GLYPHS[byte - 1]
+    if byte == 0x7F:
+        return "\u2302"
+    return bytes([byte]).decode("cp437")
+
+
 def row_text(frame, row):
     """Row (1-based) as Unicode text, trailing blanks dropped."""
     cells = frame[(row - 1) * 160:row * 160:2]
-    return bytes(b if b else 32 for b in cells).decode("cp437").rstrip(" ")
+    return "".join(glyph(b) for b in cells).rstrip(" ")
 
 
 def attribute(frame, row, column):
