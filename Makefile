@@ -1,9 +1,10 @@
 # A thin front over CMake: build/host for kov and the tests, build/dos for KOV.COM.
 JOBS ?= $(shell nproc)
 HOST_DIR := build/host
+PREFIX ?= /usr/local
 DOS_DIR := build/dos
 
-.PHONY: all setup host dos test unit run dosbox bench fuzz clean
+.PHONY: all setup host dos test unit run dosbox bench fuzz clean install dist screenshots
 
 all: host dos
 
@@ -42,3 +43,18 @@ fuzz: setup
 
 clean:
 	rm -rf build
+
+# The host program and its manual page; DESTDIR stages an install for packaging.
+install: host
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man1
+	install -m 755 $(HOST_DIR)/kov $(DESTDIR)$(PREFIX)/bin/kov
+	install -m 644 docs/kov.1 $(DESTDIR)$(PREFIX)/share/man/man1/kov.1
+
+# build/dist/KOV.ZIP: KOV.COM, a sample KOVSETUP.DAT, the manual as KOV.TXT and KOV.LSM.
+dist: dos
+	@python3 tools/make_dist.py --com $(DOS_DIR)/KOV.COM --out build/dist/KOV.ZIP
+
+# docs/img/*.png from scripted sessions of KOV.COM in DOSBox.
+screenshots: setup
+	@$(MAKE) --no-print-directory dos
+	@sh tools/screenshots.sh

@@ -162,10 +162,18 @@ def render_indices(frame, glyphs, cursor=True):
     if visible and cursor_row < ROWS and cursor_column < COLUMNS:
         attribute = frame[2 * (cursor_row * COLUMNS + cursor_column) + 1]
         foreground, _ = _cell_colours(attribute, mode)
-        # Mode 7 counts 14 scan lines; scale its cursor onto the 16-line cell.
-        scale = GLYPH_HEIGHT / 14 if mode == 7 else 1
-        first = min(GLYPH_HEIGHT - 1, int(cursor_start * scale))
-        last = min(GLYPH_HEIGHT - 1, int((cursor_end + 1) * scale) - 1)
+        if mode == 7:
+            # The MDA counts 14 scan lines; stretch its cursor onto the 16-line cell.
+            first = cursor_start * GLYPH_HEIGHT // 14
+            last = (cursor_end + 1) * GLYPH_HEIGHT // 14 - 1
+        elif cursor_end < 8:
+            # Lines given for an 8-line cell, which the VGA BIOS scales as its cursor
+            # emulation does: the underline 6-7 becomes 13-14.
+            first = cursor_start * 2 + 1 if cursor_start else 0
+            last = cursor_end * 2
+        else:
+            first, last = cursor_start, cursor_end
+        first, last = min(first, GLYPH_HEIGHT - 1), min(last, GLYPH_HEIGHT - 1)
         for line in range(first, last + 1):
             target = pixels[cursor_row * GLYPH_HEIGHT + line]
             x = cursor_column * GLYPH_WIDTH

@@ -103,6 +103,10 @@ class RenderTest(unittest.TestCase):
         cell = cell_pixels(rows, 2, 5)
         self.assertEqual(set(cell[14] + cell[15]), {GREY})
         self.assertEqual(set(cell[13]), {BLACK})
+        # Lines for an 8-line cell, as DOS sets the underline cursor, are scaled to the 16-line cell.
+        _, _, rows = self.render(make_dump({}, cursor=(2, 5), scan=(6, 7)))
+        cell = cell_pixels(rows, 2, 5)
+        self.assertEqual([set(line) == {GREY} for line in cell[12:16]], [False, True, True, False])
         _, _, hidden = self.render(frame, cursor=False)
         self.assertEqual(set(cell_pixels(hidden, 2, 5)[15]), {BLACK})
 
