@@ -22,6 +22,10 @@ void restore_terminal();
 // After a child program has had the terminal: scroll region, rendition, cursor shape and
 // position again as the model says.
 void resume_terminal();
+// The whole model drawn again (after the window changed size).
+void repaint();
+// The scroll region for the window's present height.
+void set_scroll_region();
 
 bool input_is_terminal();
 bool output_is_terminal();

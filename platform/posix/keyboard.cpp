@@ -70,6 +70,7 @@ void take_input(int timeout_milliseconds) {
 namespace platform {
 
 bool key_ready() {
+    if (host::take_resize()) host::repaint();
     host::flush_output();
     if (!codes.empty()) return true;
     if (end_of_input) {

@@ -157,20 +157,48 @@ void start_terminal() {
     signal(SIGINT, SIG_IGN);
 
     if (!output_is_terminal()) return;
-    int rows, columns;
-    terminal_size(rows, columns);
     // A taller window scrolls only the PC's 25 rows, so the screen model stays right.
-    scroll_region = rows > ScreenModel::kRows;
-    if (scroll_region) emit("\x1b[1;25r");
+    set_scroll_region();
     use_attribute(the_screen.attribute());
     emit("\x1b[H\x1b[2J");
     emit_cursor_shape();
     flush_output();
 }
 
+void set_scroll_region() {
+    int rows, columns;
+    terminal_size(rows, columns);
+    bool wanted = rows > ScreenModel::kRows;
+    if (wanted)
+        emit("\x1b[1;25r");
+    else if (scroll_region)
+        emit("\x1b[r");
+    scroll_region = wanted;
+}
+
+void repaint() {
+    if (!output_is_terminal()) return;
+    set_scroll_region();
+    use_attribute(0x07);
+    emit("\x1b[H\x1b[2J");
+    // Rows are cut at the window's edge rather than wrapped.
+    emit("\x1b[?7l");
+    for (int row = 0; row < ScreenModel::kRows; ++row) {
+        emit_cursor_position(row, 0);
+        for (int column = 0; column < ScreenModel::kColumns; ++column) {
+            use_attribute(the_screen.attribute_at(row, column));
+            emit_glyph(the_screen.character(row, column));
+        }
+    }
+    emit("\x1b[?7h");
+    use_attribute(the_screen.attribute());
+    emit_cursor_position(the_screen.row(), the_screen.column());
+    flush_output();
+}
+
 void resume_terminal() {
     known_attribute = -1;
-    if (scroll_region) emit("\x1b[1;25r");
+    set_scroll_region();
     use_attribute(the_screen.attribute());
     emit_cursor_shape();
     emit_cursor_position(the_screen.row(), the_screen.column());
