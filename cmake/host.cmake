@@ -20,3 +20,4 @@ target_compile_options(kov PRIVATE ${KOV_WARNINGS} -O2)
 target_link_libraries(kov PRIVATE ${VTERM_LIBRARY} util)
 
 include(cmake/tests.cmake OPTIONAL)
+include(cmake/bench.cmake OPTIONAL)

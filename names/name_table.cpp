@@ -34,6 +34,9 @@ NodeStack lookup_stack;
 // The links a store walked through, so the path can be rebalanced bottom-up afterwards.
 NameNode** store_path[kMaxHeight + 1];
 
+// The first value of a name sits in the node's block, right after the name, and goes with it.
+bool value_in_block(const NameNode& node) { return node.value == node.name + text_length(node.name) + 1; }
+
 int16_t level_of(const NameNode* node) { return node ? node->level : 0; }
 
 // A left child on the same level becomes the parent.
@@ -55,8 +58,22 @@ NameNode* split(NameNode* node) {
     return right;
 }
 
-bool begins_with_folded(const char* stored, const char* prefix, size_t prefix_length) {
-    return text_compare_folded_n(stored, prefix, prefix_length) == 0;
+// The name order between a stored name, which is upper case already, and a typed one; kept
+// here so the descent of a lookup runs without calls.
+inline int compare_to_typed(const char* stored, const char* typed) {
+    for (;; ++stored, ++typed) {
+        unsigned char s = static_cast<unsigned char>(*stored);
+        unsigned char t = static_cast<unsigned char>(upper_ascii(*typed));
+        if (s != t) return s < t ? -1 : 1;
+        if (s == 0) return 0;
+    }
+}
+
+// The stored name begins with the typed name.
+inline bool begins_with_typed(const char* stored, const char* typed) {
+    for (; *typed; ++stored, ++typed)
+        if (*stored != upper_ascii(*typed)) return false;
+    return true;
 }
 
 }  // namespace
@@ -89,7 +106,7 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
         if (order == 0) {
             char* copy = heap_text(value);
             if (!copy) NOMEM_ABORT("NAME_STORE");
-            heap_free(node->value);
+            if (!value_in_block(*node)) heap_free(node->value);
             node->value = copy;
             node->abbreviation_length = marks.abbreviation_length;
             heap_free(key);
@@ -99,13 +116,19 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
         link = order < 0 ? &node->left : &node->right;
     }
 
-    NameNode* node = static_cast<NameNode*>(heap_alloc(sizeof(NameNode)));
-    char* copy = heap_text(value);
-    if (!node || !copy) NOMEM_ABORT("NAME_STORE");
+    // The name and the first value live in the node's own block: a descent touches one block
+    // per level, and each definition costs one allocation.
+    size_t key_length = text_length(key);
+    size_t value_length = text_length(value);
+    NameNode* node = static_cast<NameNode*>(heap_alloc(sizeof(NameNode) + key_length + value_length + 2));
+    if (!node) NOMEM_ABORT("NAME_STORE");
+    node->name = reinterpret_cast<char*>(node + 1);
+    text_copy(node->name, key, key_length + 1);
+    heap_free(key);
+    node->value = node->name + key_length + 1;
+    text_copy(node->value, value, value_length + 1);
     node->left = nullptr;
     node->right = nullptr;
-    node->name = key;
-    node->value = copy;
     node->abbreviation_length = marks.abbreviation_length;
     node->level = 1;
     *link = node;
@@ -131,28 +154,26 @@ int32_t NAME_MATCH(const char* typed, const char* stored, int16_t abbreviation_l
 int32_t NAME_LOOKUP(const NameTable& table, const char* typed, const char** value, NameNode** node) {
     *value = nullptr;
     *node = nullptr;
-    size_t typed_length = text_length(typed);
-
     NodeStack& stack = lookup_stack;
     stack.top = 0;
+    // Written without branches on the comparison: in a large table its outcome is random, and
+    // a mispredicted branch at every level costs more than the comparison.
     for (NameNode* at = table.root; at;) {
-        if (text_compare_folded(at->name, typed) >= 0) {
-            stack.push(at);
-            at = at->left;
-        } else {
-            at = at->right;
-        }
+        bool at_or_after = compare_to_typed(at->name, typed) >= 0;
+        stack.nodes[stack.top] = at;
+        stack.top += at_or_after;
+        at = at_or_after ? at->left : at->right;
     }
 
     while (NameNode* candidate = stack.pop()) {
-        if (!begins_with_folded(candidate->name, typed, typed_length)) break;
+        if (!begins_with_typed(candidate->name, typed)) break;
         if (NAME_MATCH(typed, candidate->name, candidate->abbreviation_length) == 0) {
             *value = candidate->value;
             *node = candidate;
             return 1;
         }
         // An empty name can be accepted only by the empty stored name, which sorts first.
-        if (typed_length == 0) break;
+        if (!*typed) break;
         stack.push_left_spine(candidate->right);
     }
     return -1;
