@@ -33,21 +33,37 @@ void put(int row, int column, uint8_t character, uint8_t attribute) {
     PUT_CELL(screen_segment, cell_offset(row, column), make_cell(character, attribute));
 }
 
-struct Window {
-    int top, left;  // 0-based screen row and column of the frame's corner
-    int width;      // text cells on a row, inside the frame
-    const char* const* list;
-};
-
 // One text row inside the frame: the text cut at the window's width, blanks behind it.
-void draw_text(const Window& window, int index, uint8_t attribute) {
+void draw_text(const PopupWindow& window, int index, uint8_t attribute) {
     const char* text = window.list[index];
     int row = window.top + 1 + index;
-    for (int x = 0; x < window.width; ++x) {
+    for (int x = 0; x < window.text_width; ++x) {
         uint8_t character = ' ';
         if (*text) character = static_cast<uint8_t>(*text++);
         put(row, window.left + 1 + x, character, attribute);
     }
+}
+
+// Selection moves by extended key; every key not listed is ignored.
+enum class Move : uint8_t { first, previous, last, next };
+
+struct PopupKey {
+    uint8_t scan;
+    Move move;
+};
+
+constexpr PopupKey kPopupKeys[] = {
+    {71, Move::first}, {72, Move::previous}, {79, Move::last}, {80, Move::next},
+};
+
+int chosen_after(Move move, int selection, int count) {
+    switch (move) {
+    case Move::first: return 0;
+    case Move::previous: return selection == 0 ? count - 1 : selection - 1;
+    case Move::last: return count - 1;
+    case Move::next: return selection == count - 1 ? 0 : selection + 1;
+    }
+    return selection;
 }
 
 [[noreturn]] void popup_failure(const char* text) {
@@ -61,10 +77,10 @@ uint16_t GET_CELL(uint16_t segment, uint16_t offset) { return platform::screen_g
 
 void PUT_CELL(uint16_t segment, uint16_t offset, uint16_t cell) { platform::screen_put_cell(segment, offset, cell); }
 
-int32_t popup(int16_t row, int16_t column, const char* const* list) {
+bool popup_open(PopupWindow& window, int16_t row, int16_t column, const char* const* list) {
     int r0 = row - 1;
     int c0 = column - 1;
-    if (r0 < 0 || c0 < 0) return -1;
+    if (r0 < 0 || c0 < 0) return false;
 
     int n = 0;
     int w = 0;
@@ -73,7 +89,7 @@ int32_t popup(int16_t row, int16_t column, const char* const* list) {
         int length = static_cast<int>(text_length(*entry));
         if (length > w) w = length;
     }
-    if (w == 0 || n == 0) return -1;
+    if (w == 0 || n == 0) return false;
 
     int width = w + 2;
     int height = n + 2;
@@ -92,6 +108,9 @@ int32_t popup(int16_t row, int16_t column, const char* const* list) {
     if (!saved) popup_failure("\n*** popup function: out of memory ***\n");
     for (size_t i = 0; i < cells; ++i) saved[i] = 0;
 
+    window = PopupWindow{static_cast<int16_t>(r0), static_cast<int16_t>(c0), static_cast<int16_t>(width),
+                         static_cast<int16_t>(height), static_cast<int16_t>(w), static_cast<int16_t>(n), 0, saved,
+                         list};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) saved[y * width + x] = GET_CELL(screen_segment, cell_offset(r0 + y, c0 + x));
 
@@ -109,37 +128,44 @@ int32_t popup(int16_t row, int16_t column, const char* const* list) {
         put(r0 + y, c0, kVertical, kFrameAttribute);
         put(r0 + y, right, kVertical, kFrameAttribute);
     }
-
-    const Window window{r0, c0, w, list};
     for (int i = 0; i < n; ++i) draw_text(window, i, i == 0 ? kHighlightAttribute : kTextAttribute);
+    return true;
+}
 
-    int selection = 0;
-    bool cancelled = false;
-    for (;;) {
-        uint8_t key = wait_for_key();
-        if (key == 13) break;
-        if (key == 27) {
-            cancelled = true;
-            break;
-        }
-        if (key != 0) continue;
-        int chosen = selection;
-        switch (wait_for_key()) {
-        case 71: chosen = 0; break;
-        case 72: chosen = selection == 0 ? n - 1 : selection - 1; break;
-        case 79: chosen = n - 1; break;
-        case 80: chosen = selection == n - 1 ? 0 : selection + 1; break;
-        default: continue;
-        }
-        draw_text(window, selection, kTextAttribute);
+int32_t popup_key(PopupWindow& window) {
+    uint8_t key = wait_for_key();
+    if (key == 13) return 1;
+    if (key == 27) return -1;
+    if (key != 0) return 0;
+    uint8_t scan = wait_for_key();
+    for (const PopupKey& entry : kPopupKeys) {
+        if (entry.scan != scan) continue;
+        int chosen = chosen_after(entry.move, window.selection, window.count);
+        // Only the two rows concerned are rewritten.
+        draw_text(window, window.selection, kTextAttribute);
         draw_text(window, chosen, kHighlightAttribute);
-        selection = chosen;
+        window.selection = static_cast<int16_t>(chosen);
+        break;
     }
+    return 0;
+}
 
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) PUT_CELL(screen_segment, cell_offset(r0 + y, c0 + x), saved[y * width + x]);
-    heap_free(saved);
-    return cancelled ? -1 : selection;
+void popup_close(PopupWindow& window) {
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x)
+            PUT_CELL(screen_segment, cell_offset(window.top + y, window.left + x), window.saved[y * window.width + x]);
+    heap_free(window.saved);
+    window.saved = nullptr;
+}
+
+int32_t popup(int16_t row, int16_t column, const char* const* list) {
+    PopupWindow window;
+    if (!popup_open(window, row, column, list)) return -1;
+    int32_t outcome;
+    do outcome = popup_key(window);
+    while (outcome == 0);
+    popup_close(window);
+    return outcome < 0 ? -1 : window.selection;
 }
 
 const char* RECALL_LIST() {
