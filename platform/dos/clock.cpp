@@ -19,9 +19,8 @@ struct DosDate {
 };
 
 DosDate dos_date() {
-    Regs regs = regs_for(0x2a00);
-    int21(regs);
-    return DosDate{uint16_t(regs.ecx), uint8_t(regs.edx >> 8), uint8_t(regs.edx)};
+    call(0x21, 0x2a00);
+    return DosDate{cx(), uint8_t(dx() >> 8), uint8_t(dx())};
 }
 
 bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -29,9 +28,8 @@ bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 4
 }  // namespace
 
 ClockTime dos_clock() {
-    Regs regs = regs_for(0x2c00);
-    int21(regs);
-    return ClockTime{uint8_t(regs.ecx >> 8), uint8_t(regs.ecx), uint8_t(regs.edx >> 8), uint8_t(regs.edx)};
+    call(0x21, 0x2c00);
+    return ClockTime{uint8_t(cx() >> 8), uint8_t(cx()), uint8_t(dx() >> 8), uint8_t(dx())};
 }
 
 void calendar_time(CalendarTime& result) {

@@ -29,13 +29,9 @@ Position bios_cursor() {
     return Position{uint8_t(word >> 8), uint8_t(word)};
 }
 
-void video(Regs& regs) { interrupt(0x10, regs); }
+void video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) { call(0x10, ax, bx, cx, dx); }
 
-void move_cursor(Position position) {
-    Regs regs = regs_for(0x0200);
-    regs.edx = (uint32_t(position.row) << 8) | position.column;
-    video(regs);
-}
+void move_cursor(Position position) { video(0x0200, 0, 0, uint16_t(position.row << 8 | position.column)); }
 
 uint16_t cell_offset(uint8_t row, uint8_t column) { return uint16_t((row * columns + column) * 2); }
 
@@ -51,10 +47,7 @@ void put_glyph(Position position, uint8_t character) {
         return;
     }
     move_cursor(position);
-    Regs regs = regs_for(0x0900 | character);
-    regs.ebx = attribute;
-    regs.ecx = 1;
-    video(regs);
+    video(uint16_t(0x0900 | character), attribute, 1);
 }
 
 void scroll_up() {
@@ -64,17 +57,10 @@ void scroll_up() {
         fill_cells(cell_offset(rows - 1, 0), columns, blank());
         return;
     }
-    Regs regs = regs_for(0x0601);
-    regs.ebx = uint32_t(attribute) << 8;
-    regs.ecx = 0;
-    regs.edx = ((rows - 1) << 8) | (columns - 1);
-    video(regs);
+    video(0x0601, uint16_t(attribute << 8), 0, (rows - 1) << 8 | (columns - 1));
 }
 
-void bell() {
-    Regs regs = regs_for(0x0e07);
-    video(regs);
-}
+void bell() { video(0x0e07); }
 
 }  // namespace
 
@@ -93,9 +79,8 @@ void console_start() {
     bool usable = start != 0 && start <= end && !(start & 0x20);
     underline_shape = usable ? shape : monochrome ? 0x0b0c : 0x0607;
     // The attribute under the cursor is the one the text has been written in so far.
-    Regs regs = regs_for(0x0800);
-    video(regs);
-    attribute = uint8_t(regs.eax >> 8);
+    video(0x0800);
+    attribute = uint8_t(ax() >> 8);
     if (attribute == 0) attribute = 0x07;
 }
 
@@ -134,11 +119,7 @@ void console_clear_screen() {
     if (direct_video) {
         fill_cells(0, columns * rows, blank());
     } else {
-        Regs regs = regs_for(0x0600);
-        regs.ebx = uint32_t(attribute) << 8;
-        regs.ecx = 0;
-        regs.edx = ((rows - 1) << 8) | (columns - 1);
-        video(regs);
+        video(0x0600, uint16_t(attribute << 8), 0, (rows - 1) << 8 | (columns - 1));
     }
     move_cursor(Position{0, 0});
 }
@@ -151,10 +132,7 @@ void console_clear_to_end_of_row() {
         fill_cells(cell_offset(position.row, position.column), count, blank());
         return;
     }
-    Regs regs = regs_for(0x0900 | ' ');
-    regs.ebx = attribute;
-    regs.ecx = count;
-    video(regs);
+    video(0x0900 | ' ', attribute, count);
 }
 
 CursorPos console_cursor() {
@@ -168,9 +146,7 @@ void console_goto(CursorPos position) {
 }
 
 void console_set_cursor_shape(CursorShape shape) {
-    Regs regs = regs_for(0x0100);
-    regs.ecx = shape == CursorShape::block ? uint8_t(underline_shape) : underline_shape;
-    video(regs);
+    video(0x0100, 0, shape == CursorShape::block ? uint8_t(underline_shape) : underline_shape);
 }
 
 bool console_direct_video() { return direct_video; }

@@ -6,30 +6,20 @@ namespace platform {
 
 using namespace dos;
 
-bool change_directory(const char* path) {
-    Regs regs = regs_for(0x3b00);
-    regs.edx = offset_of(path);
-    return int21(regs);
-}
+bool change_directory(const char* path) { return call(0x21, 0x3b00, 0, 0, offset_of(path)); }
 
-void select_drive(uint8_t drive_number) {
-    Regs regs = regs_for(0x0e00);
-    regs.edx = drive_number;
-    int21(regs);
-}
+void select_drive(uint8_t drive_number) { call(0x21, 0x0e00, 0, 0, drive_number); }
 
 uint8_t current_drive() {
-    Regs regs = regs_for(0x1900);
-    int21(regs);
-    return uint8_t(regs.eax);
+    call(0x21, 0x1900);
+    return uint8_t(ax());
 }
 
 bool current_directory(char* buffer, size_t capacity) {
     char path[64];
-    Regs regs = regs_for(0x4700);
-    regs.edx = 0;  // the current drive
-    regs.esi = offset_of(path);
-    if (!int21(regs)) return false;
+    load(0x4700, 0, 0, 0);  // DL = 0: the current drive
+    io.esi = offset_of(path);
+    if (!issue(0x21)) return false;
     size_t length = 3;
     if (capacity < length + 1) return false;
     buffer[0] = char('A' + current_drive());

@@ -8,31 +8,23 @@ namespace platform {
 using namespace dos;
 
 uint16_t bios_equipment_list() {
-    Regs regs = regs_for(0);
-    interrupt(0x11, regs);
-    return uint16_t(regs.eax);
+    call(0x11, 0);
+    return ax();
 }
 
 DesqviewReply desqview_check() {
-    Regs regs = regs_for(0x2b01);
-    regs.ecx = 0x4445;
-    regs.edx = 0x5351;
-    int21(regs);
-    return DesqviewReply{uint8_t(regs.eax), uint16_t(regs.ebx)};
+    call(0x21, 0x2b01, 0, 0x4445, 0x5351);
+    return DesqviewReply{uint8_t(ax()), bx()};
 }
 
 uint16_t video_buffer_segment(uint16_t segment) {
-    Regs regs = regs_for(0xfe00);
-    regs.es = segment;
-    regs.edi = 0;
-    interrupt(0x10, regs);
-    return regs.es;
+    load(0xfe00);
+    io.es = segment;
+    issue(0x10);
+    return io.es;
 }
 
-void desqview_interrupt(uint16_t function) {
-    Regs regs = regs_for(function);
-    interrupt(0x15, regs);
-}
+void desqview_interrupt(uint16_t function) { call(0x15, function); }
 
 uint16_t screen_get_cell(uint16_t segment, uint16_t offset) { return far_read16(segment, offset); }
 

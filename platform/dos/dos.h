@@ -29,21 +29,24 @@ inline uint16_t data_segment() {
     return segment;
 }
 
-// A zeroed block with ES = our segment, ready for one call.
-inline Regs regs_for(uint16_t ax) {
-    Regs regs{};
-    regs.eax = ax;
-    regs.es = data_segment();
-    return regs;
-}
+// The one register block every call goes through (KOV has a single thread and no handler
+// of its own that issues calls, so sharing it is safe and keeps it off the stack).
+extern Regs io;
 
-inline void interrupt(uint8_t vector, Regs& regs) { dos_int86(&regs, vector); }
+// Fills io: AX to DX as given, SI = DI = 0, ES = our segment.
+void load(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
 
-// DOS 21h; false when DOS reports failure (carry set), the DOS code is then in AX.
-inline bool int21(Regs& regs) {
-    dos_int86(&regs, 0x21);
-    return !(regs.flags & carry_flag);
-}
+// Issues the interrupt with io in and out; false when the carry came back set (DOS failed,
+// its code is then in AX).
+bool issue(uint8_t vector);
+
+// load, then issue.
+bool call(uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
+
+inline uint16_t ax() { return uint16_t(io.eax); }
+inline uint16_t bx() { return uint16_t(io.ebx); }
+inline uint16_t cx() { return uint16_t(io.ecx); }
+inline uint16_t dx() { return uint16_t(io.edx); }
 
 inline uint16_t offset_of(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -86,7 +89,7 @@ extern uint16_t memory_top_segment;  // the segment just past the block we own
 // error_number().
 void set_dos_error(uint16_t code);
 
-// The environment block for a child: paragraph-aligned, built from our copy.
+// The environment block for a child: our copy, paragraph-aligned, with the program path.
 uint16_t environment_segment_for_child();
 
 // Console: the display type, DESQview's buffer, the cursor shape and the colour found at start.
@@ -94,5 +97,9 @@ void console_start();
 
 // The start-up: interrupt vectors we own, restored at exit.
 void restore_vectors();
+
+// Ends the program with status 255 when the stack has run over its lowest word, which the
+// start-up marked.  Called where the program waits (the key poll) and before EXEC.
+void check_stack();
 
 }  // namespace dos

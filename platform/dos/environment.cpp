@@ -1,6 +1,8 @@
-// Our copy of the environment.  It is taken from the block the PSP names at start and is
-// kept, paragraph-aligned, in the form DOS wants for EXEC, so that a child's block is this
-// area itself with the program path appended.
+// Our copy of the environment, taken at start from the block the PSP names.  It lives on
+// the heap, as large as its entries, so that it costs a child no memory it does not need.
+// It is kept paragraph-aligned with room behind it for the 0001h word and the program path,
+// so that it is itself the block every EXEC hands over.
+#include "base/heap.h"
 #include "base/text.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
@@ -9,13 +11,14 @@ namespace dos {
 
 namespace {
 
-constexpr size_t area_size = 2048;
 constexpr size_t path_size = 80;
-// Room kept behind the entries for the extra NUL, the 0001h word and the program path.
-constexpr size_t entries_capacity = area_size - 1 - 2 - path_size;
+constexpr size_t slack = 64;  // spare room, so that a run of SET commands seldom moves the copy
+constexpr size_t trailer = 2 + path_size;
 
-alignas(16) char area[area_size];
-size_t used = 0;  // bytes of the entries, each with its zero; area[used] is the final zero
+void* block = nullptr;    // the heap block, entries at its first paragraph boundary
+char* entries = nullptr;  // each entry ended by its zero, then one more zero
+size_t used = 0;          // bytes of the entries, without the final zero
+size_t capacity = 0;      // bytes from entries to the end of the block
 char program_file[path_size];
 
 size_t name_length(const char* entry) {
@@ -25,8 +28,8 @@ size_t name_length(const char* entry) {
 
 // The entry whose name part is name[0..length), or null.
 char* find(const char* name, size_t length) {
-    for (size_t at = 0; at < used; at += text_length(area + at) + 1) {
-        char* entry = area + at;
+    for (size_t at = 0; at < used; at += text_length(entries + at) + 1) {
+        char* entry = entries + at;
         bool same = true;
         for (size_t i = 0; i < length && same; ++i) same = entry[i] == name[i];
         if (same && entry[length] == '=') return entry;
@@ -34,25 +37,54 @@ char* find(const char* name, size_t length) {
     return nullptr;
 }
 
+// Room for entries of `size` bytes, the final zero and the trailer.
+bool reserve(size_t size) {
+    size_t needed = size + 1 + trailer;
+    if (needed <= capacity) return true;
+    size_t wanted = needed + slack;
+    void* fresh = heap_alloc(wanted + 15);
+    if (!fresh) {
+        wanted = needed;
+        fresh = heap_alloc(wanted + 15);
+        if (!fresh) return false;
+    }
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(fresh) + 15) & ~uintptr_t(15));
+    for (size_t i = 0; i < used; ++i) aligned[i] = entries[i];
+    aligned[used] = 0;
+    heap_free(block);
+    block = fresh;
+    entries = aligned;
+    capacity = wanted;
+    return true;
+}
+
+bool append(const char* entry, size_t length) {
+    if (!reserve(used + length + 1)) return false;
+    for (size_t i = 0; i < length; ++i) entries[used + i] = entry[i];
+    used += length + 1;
+    entries[used - 1] = 0;
+    entries[used] = 0;
+    return true;
+}
+
 }  // namespace
 
 void environment_start() {
+    reserve(0);
     uint16_t segment = far_read16(psp_segment, 0x2c);
-    used = 0;
-    area[0] = 0;
     if (segment == 0) return;
     uint16_t offset = 0;
-    // Whole entries only; what does not fit is dropped.
+    char entry[256];
+    // Entries of 256 bytes or more are dropped (DOS itself never makes them).
     while (far_read8(segment, offset) != 0 && offset < 0x8000) {
         uint16_t length = 0;
-        while (far_read8(segment, uint16_t(offset + length)) != 0) ++length;
-        if (used + length + 1 <= entries_capacity) {
-            for (uint16_t i = 0; i <= length; ++i) area[used + i] = char(far_read8(segment, uint16_t(offset + i)));
-            used += length + 1;
+        while (far_read8(segment, uint16_t(offset + length)) != 0) {
+            if (length < sizeof(entry)) entry[length] = char(far_read8(segment, uint16_t(offset + length)));
+            ++length;
         }
+        if (length < sizeof(entry)) append(entry, length);
         offset = uint16_t(offset + length + 1);
     }
-    area[used] = 0;
     ++offset;
     if (far_read16(segment, offset) == 0) return;  // DOS 2: no program path
     offset = uint16_t(offset + 2);
@@ -64,13 +96,21 @@ void environment_start() {
     program_file[0] = 0;  // too long to be a DOS path
 }
 
+void release_inherited_environment() {
+    uint16_t segment = far_read16(psp_segment, 0x2c);
+    if (!entries || segment == 0) return;
+    load(0x4900);
+    io.es = segment;
+    if (issue(0x21)) far_write16(psp_segment, 0x2c, 0);
+}
+
 uint16_t environment_segment_for_child() {
-    size_t at = used;
-    area[at++] = 0;
-    area[at++] = 1;
-    area[at++] = 0;
-    text_copy(area + at, program_file, path_size);
-    return uint16_t(psp_segment + (offset_of(area) >> 4));
+    if (!entries) return 0;  // no heap for a copy at all: DOS hands on the block we were given
+    size_t at = used + 1;
+    entries[at++] = 1;
+    entries[at++] = 0;
+    text_copy(entries + at, program_file, path_size);
+    return uint16_t(psp_segment + (offset_of(entries) >> 4));
 }
 
 }  // namespace dos
@@ -89,28 +129,25 @@ bool env_set(const char* entry) {
     size_t name = name_length(entry);
     if (name == length) return false;
     char* old = find(entry, name);
-    size_t old_size = old ? text_length(old) + 1 : 0;
-    if (used - old_size + length + 1 > entries_capacity) return false;
-    if (!old) {
-        text_copy(area + used, entry, length + 1);
-        used += length + 1;
-    } else {
-        // In place: the entries behind it move by the difference.
-        char* tail = old + old_size;
-        size_t tail_size = size_t(area + used - tail);
-        char* new_tail = old + length + 1;
-        memmove(new_tail, tail, tail_size);
-        for (size_t i = 0; i <= length; ++i) old[i] = entry[i];
-        used = used - old_size + length + 1;
-    }
-    area[used] = 0;
+    if (!old) return append(entry, length);
+    // In place: the entries behind it move by the difference.
+    size_t old_offset = size_t(old - entries);
+    size_t old_size = text_length(old) + 1;
+    size_t new_used = used - old_size + length + 1;
+    if (!reserve(new_used > used ? new_used : used)) return false;
+    old = entries + old_offset;
+    char* tail = old + old_size;
+    memmove(old + length + 1, tail, size_t(entries + used - tail));
+    for (size_t i = 0; i <= length; ++i) old[i] = entry[i];
+    used = new_used;
+    entries[used] = 0;
     return true;
 }
 
 const char* env_entry(size_t index) {
     size_t at = 0;
-    for (; at < used && index > 0; --index) at += text_length(area + at) + 1;
-    return at < used ? area + at : nullptr;
+    for (; at < used && index > 0; --index) at += text_length(entries + at) + 1;
+    return at < used ? entries + at : nullptr;
 }
 
 bool program_path(char* buffer, size_t capacity) {

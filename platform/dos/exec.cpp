@@ -22,32 +22,32 @@ struct [[gnu::packed]] ExecParameters {
 constexpr size_t fcb_size = 37;
 constexpr size_t tail_limit = 125;
 
-uint8_t tail[128];  // length byte, the text, CR
-uint8_t fcb1[fcb_size];
-uint8_t fcb2[fcb_size];
-ExecParameters parameters;
-
 // Fills an FCB from the next file name in the tail, as the command processor does.
 uint16_t parse_name(uint16_t from, uint8_t* fcb) {
-    Regs regs = regs_for(0x2901);
-    regs.esi = from;
-    regs.edi = offset_of(fcb);
-    int21(regs);
-    return uint16_t(regs.esi);
+    load(0x2901);
+    io.esi = from;
+    io.edi = offset_of(fcb);
+    issue(0x21);
+    return uint16_t(io.esi);
 }
 
 bool resize_block(uint16_t paragraphs, uint16_t* largest) {
-    Regs regs = regs_for(0x4a00);
-    regs.es = psp_segment;
-    regs.ebx = paragraphs;
-    bool done = int21(regs);
-    if (!done && largest) *largest = uint16_t(regs.ebx);
+    load(0x4a00, paragraphs);
+    io.es = psp_segment;
+    bool done = issue(0x21);
+    if (!done && largest) *largest = bx();
     return done;
 }
 
 }  // namespace
 
 int32_t run_program(const char* path, const char* command_tail) {
+    check_stack();
+    // On the stack, which is there anyway, rather than in data that would stay resident.
+    uint8_t tail[128];  // length byte, the text, CR
+    uint8_t fcb1[fcb_size];
+    uint8_t fcb2[fcb_size];
+    ExecParameters parameters;
     size_t length = 0;
     if (command_tail[0]) {
         tail[1 + length++] = ' ';
@@ -73,15 +73,11 @@ int32_t run_program(const char* path, const char* command_tail) {
     }
 
     int32_t status;
-    Regs regs = regs_for(0x4b00);
-    regs.edx = offset_of(path);
-    regs.ebx = offset_of(&parameters);
-    if (int21(regs)) {
-        regs = regs_for(0x4d00);
-        int21(regs);
-        status = uint8_t(regs.eax);
+    if (call(0x21, 0x4b00, offset_of(&parameters), 0, offset_of(path))) {
+        call(0x21, 0x4d00);
+        status = uint8_t(ax());
     } else {
-        set_dos_error(uint16_t(regs.eax));
+        set_dos_error(ax());
         status = -1;
     }
 

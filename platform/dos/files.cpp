@@ -27,16 +27,12 @@ int next_raw(Stream* stream) {
         return byte;
     }
     if (stream->position == stream->count) {
-        Regs regs = regs_for(0x3f00);
-        regs.ebx = stream->handle;
-        regs.ecx = sizeof(stream->buffer);
-        regs.edx = offset_of(stream->buffer);
-        if (!int21(regs)) {
+        if (!call(0x21, 0x3f00, stream->handle, sizeof(stream->buffer), offset_of(stream->buffer))) {
             stream->failed = true;
             return -1;
         }
         stream->position = 0;
-        stream->count = uint16_t(regs.eax);
+        stream->count = ax();
         if (stream->count == 0) {
             stream->at_end = true;
             return -1;
@@ -53,14 +49,12 @@ Stream* stream_open(const char* path) {
         set_error_number(8);
         return nullptr;
     }
-    Regs regs = regs_for(0x3d00);
-    regs.edx = offset_of(path);
-    if (!int21(regs)) {
-        set_dos_error(uint16_t(regs.eax));
+    if (!call(0x21, 0x3d00, 0, 0, offset_of(path))) {
+        set_dos_error(ax());
         heap_free(stream);
         return nullptr;
     }
-    stream->handle = uint16_t(regs.eax);
+    stream->handle = ax();
     stream->position = stream->count = 0;
     stream->held = -1;
     stream->at_end = stream->failed = false;
@@ -87,9 +81,7 @@ bool stream_failed(Stream* stream) { return stream->failed; }
 
 void stream_close(Stream* stream) {
     if (!stream) return;
-    Regs regs = regs_for(0x3e00);
-    regs.ebx = stream->handle;
-    int21(regs);
+    call(0x21, 0x3e00, stream->handle);
     heap_free(stream);
 }
 

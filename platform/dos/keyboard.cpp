@@ -7,25 +7,19 @@ namespace platform {
 using namespace dos;
 
 bool key_ready() {
-    Regs regs = regs_for(0x0b00);
-    int21(regs);
-    return uint8_t(regs.eax) != 0;
+    check_stack();
+    call(0x21, 0x0b00);
+    return uint8_t(ax()) != 0;
 }
 
 uint8_t key_read() {
-    Regs regs = regs_for(0x0700);
-    int21(regs);
-    return uint8_t(regs.eax);
+    call(0x21, 0x0700);
+    return uint8_t(ax());
 }
 
 bool input_exhausted() {
-    Regs regs = regs_for(0x4400);
-    regs.ebx = 0;
-    if (!int21(regs) || (regs.edx & 0x80)) return false;  // a device never runs dry
-    regs = regs_for(0x4406);
-    regs.ebx = 0;
-    if (!int21(regs)) return false;
-    return uint8_t(regs.eax) == 0;
+    if (!call(0x21, 0x4400, 0) || (dx() & 0x80)) return false;  // a device never runs dry
+    return call(0x21, 0x4406, 0) && uint8_t(ax()) == 0;
 }
 
 }  // namespace platform

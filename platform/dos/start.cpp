@@ -8,6 +8,7 @@
 // From the linker script and crt0.S.
 extern "C" {
 extern char __stack_top[];
+extern char __stack_bottom[];
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 void dos_fault_entry();
@@ -23,6 +24,8 @@ namespace dos {
 uint16_t psp_segment;
 uint16_t memory_top_segment;
 void environment_start();
+// Frees the block the PSP names once our copy holds it: a child's environment can go there.
+void release_inherited_environment();
 
 namespace {
 
@@ -38,6 +41,9 @@ constexpr Hook hooks[] = {
 constexpr size_t hook_count = sizeof(hooks) / sizeof(hooks[0]);
 
 uint32_t old_vectors[hook_count];
+
+constexpr uint32_t stack_mark = 0x4b4f5653;
+volatile uint32_t* const stack_end = reinterpret_cast<volatile uint32_t*>(__stack_bottom);
 bool hooked = false;
 
 uint32_t get_vector(uint8_t vector) {
@@ -62,14 +68,17 @@ void install_vectors() {
 }
 
 void write_handle(uint16_t handle, const char* text) {
-    Regs regs = regs_for(0x4000);
-    regs.ebx = handle;
-    regs.ecx = text_length(text);
-    regs.edx = offset_of(text);
-    int21(regs);
+    call(0x21, 0x4000, handle, uint16_t(text_length(text)), offset_of(text));
 }
 
 }  // namespace
+
+void check_stack() {
+    if (*stack_end == stack_mark) return;
+    restore_vectors();
+    write_handle(2, "\r\nKOV: stack overflow\r\n");
+    call(0x21, 0x4cff);
+}
 
 void restore_vectors() {
     if (!hooked) return;
@@ -82,11 +91,10 @@ void restore_vectors() {
 using namespace dos;
 
 extern "C" void dos_start() {
+    *stack_end = stack_mark;
     psp_segment = data_segment();
     memory_top_segment = far_read16(psp_segment, 2);
     install_vectors();
-    environment_start();
-    console_start();
 
     // The arena: from the end of the stack to the end of our block, inside our segment.
     uint32_t top_paragraphs = uint16_t(memory_top_segment - psp_segment);
@@ -96,6 +104,10 @@ extern "C" void dos_start() {
     uint32_t start = offset_of(arena);
     heap_init(arena, end > start ? end - start : 0);
 
+    environment_start();
+    release_inherited_environment();
+    console_start();
+
     for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
         (*constructor)();
     kov_main();
@@ -104,8 +116,7 @@ extern "C" void dos_start() {
 extern "C" void dos_fault() {
     restore_vectors();
     write_handle(2, "\r\nKOV: divide error or invalid instruction\r\n");
-    Regs regs = regs_for(0x4cff);
-    int21(regs);
+    call(0x21, 0x4cff);
     for (;;) {
     }
 }
@@ -114,8 +125,7 @@ namespace platform {
 
 void exit_program(int status) {
     restore_vectors();
-    Regs regs = regs_for(0x4c00 | uint8_t(status));
-    int21(regs);
+    call(0x21, uint16_t(0x4c00 | uint8_t(status)));
     for (;;) {
     }
 }
