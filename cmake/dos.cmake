@@ -44,6 +44,7 @@ add_custom_command(TARGET kov_com POST_BUILD
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/check_build.py
             --com ${CMAKE_BINARY_DIR}/KOV.COM --map ${CMAKE_BINARY_DIR}/KOV.map
             --objects ${CMAKE_BINARY_DIR}/CMakeFiles/kov_com.dir --stack ${KOV_DOS_STACK_SIZE}
+            --remove-on-failure $<TARGET_FILE:kov_com> ${CMAKE_BINARY_DIR}/KOV.COM
     BYPRODUCTS ${CMAKE_BINARY_DIR}/KOV.COM
     VERBATIM)
 

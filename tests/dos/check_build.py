@@ -80,6 +80,8 @@ def main():
     parser.add_argument("--map", required=True)
     parser.add_argument("--objects", required=True)
     parser.add_argument("--stack", type=int, required=True)
+    parser.add_argument("--remove-on-failure", nargs="*", default=[],
+                        help="files to delete when a check fails, so that the next build links again")
     args = parser.parse_args()
 
     failures = []
@@ -115,6 +117,10 @@ def main():
 
     for failure in failures:
         print("error: " + failure)
+    if failures:
+        for path in args.remove_on_failure:
+            if os.path.exists(path):
+                os.remove(path)
     return 1 if failures else 0
 
 
