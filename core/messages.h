@@ -51,7 +51,7 @@ void con_newline();  // "\n\r"
 void PUT_COLORED(uint8_t colour, const char* text);
 int32_t SET_COLOURS(int32_t flag);
 void BANNER(const char* word);
-int32_t EXIT_CMD(const char* text);
+[[noreturn]] int32_t EXIT_CMD(const char* text);
 [[noreturn]] void NOMEM_ABORT(const char* routine);
 int32_t INVALID_SYNTAX();
 void CLEAR_SCREEN(uint8_t colour);

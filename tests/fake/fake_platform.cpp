@@ -121,14 +121,22 @@ void console_set_cursor_shape(CursorShape shape) { current->cursor_shape = shape
 bool console_direct_video() { return current->direct_video; }
 void console_set_direct_video(bool on) { current->direct_video = on; }
 
-bool key_ready() { return current->keys_read < current->keys.size(); }
+// Without keys left a key is "ready" all the same, so that key_read ends the test instead of
+// the wait spinning for ever.
+bool key_ready() {
+    if (current->not_ready_polls > 0) {
+        --current->not_ready_polls;
+        return false;
+    }
+    return current->keys_read < current->keys.size() || !current->input_redirected;
+}
 
 uint8_t key_read() {
     if (current->keys_read >= current->keys.size()) throw fake::OutOfKeys{};
     return static_cast<uint8_t>(current->keys[current->keys_read++]);
 }
 
-bool input_exhausted() { return false; }
+bool input_exhausted() { return current->input_redirected && current->keys_read >= current->keys.size(); }
 
 uint16_t bios_equipment_list() { return current->equipment; }
 

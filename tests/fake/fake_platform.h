@@ -31,6 +31,8 @@ struct Machine {
     std::vector<uint8_t> shadow = std::vector<uint8_t>(4000, 0);  // DESQview's buffer
     std::string keys;           // bytes still to be read
     size_t keys_read = 0;
+    int not_ready_polls = 0;       // key_ready says "no key" this many times before a key
+    bool input_redirected = false; // input_exhausted once the keys are used up
     int bells = 0;
     bool direct_video = true;
     platform::CursorShape cursor_shape = platform::CursorShape::underline;

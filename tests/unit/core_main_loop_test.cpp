@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/main_loop.h"
+#include "input/acquisition.h"
+#include "input/editor.h"
+#include "tests/fake/fake_platform.h"
+
+namespace {
+
+// Runs the whole shell on the fake machine until it ends; returns its status.
+int run_shell(const std::string& keys) {
+    fake::type(keys);
+    reset_acquisition();
+    reset_editor();
+    cmdfile_active = 0;
+    verify_on = 0;
+    try {
+        kov_main();
+    } catch (const fake::ProgramExit& exit) {
+        return exit.status;
+    } catch (const fake::OutOfKeys&) {
+        return -1000;
+    }
+    return -2000;
+}
+
+int find_row(const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (fake::row(r) == text) return r;
+    return 0;
+}
+
+class MainLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        fake::machine().environment = {"COMSPEC=C:\\COMMAND.COM"};
+    }
+};
+
+TEST_F(MainLoop, StartUpFileRunsBeforeTheFirstPromptAndDefinesSilently) {
+    fake::add_file("C:\\KOVSETUP.DAT", "! set up\r\n\r\ndefine symbol g \"hi\"\r\nsay 'g'\r\n");
+    EXPECT_EQ(run_shell("exit\r"), 0);
+    EXPECT_EQ(fake::row(1), "KOV-I-Start, KOV (V3.5.1QX/BC) Starting Wednesday July 3, 1991  14:05");
+    EXPECT_EQ(fake::row(3), "HI");
+    EXPECT_EQ(fake::row(4), "KOV$exit");
+    EXPECT_EQ(find_row("KOV-E-CNF, No Command on line"), 0);
+}
+
+TEST_F(MainLoop, BuiltInsGetSymbolsOnlyExternalsGetLogicalNamesToo) {
+    EXPECT_EQ(run_shell("define logical w c:\\work\rdefine symbol x \"a.txt\"\rsay w:'x'\rtype w:'x'\rexit\r"), 0);
+    EXPECT_NE(find_row("w:A.TXT"), 0);
+    ASSERT_EQ(fake::machine().starts.size(), 1u);
+    EXPECT_EQ(fake::machine().starts[0].tail, "/c TYPE C:\\WORK\\A.TXT");
+}
+
+TEST_F(MainLoop, VerifyEchoesBeforeTheCommandRuns) {
+    EXPECT_EQ(run_shell("define verify\rdir /w\rsay hi\rexit\r"), 0);
+    int echo = find_row("KOV-I-VERIFY, DIR /w");
+    ASSERT_NE(echo, 0);
+    EXPECT_EQ(fake::attribute(echo, 1), 13);
+    int say_echo = find_row("KOV-I-VERIFY, SAY hi");
+    ASSERT_NE(say_echo, 0);
+    EXPECT_EQ(fake::row(say_echo + 1), "hi");
+    EXPECT_EQ(fake::machine().starts.at(0).tail, "/c DIR /w");
+}
+
+TEST_F(MainLoop, NoCommandAtTheKeyboardOnly) {
+    fake::add_file("C:\\F.CMD", "   \r\n! note\r\n;\r\nsay end of f\r\n");
+    EXPECT_EQ(run_shell("  \r@f.cmd\rexit\r"), 0);
+    int reports = 0;
+    for (int r = 1; r <= 25; ++r) reports += fake::row(r) == "KOV-E-CNF, No Command on line";
+    EXPECT_EQ(reports, 1);
+    EXPECT_NE(find_row("end of f"), 0);
+}
+
+TEST_F(MainLoop, EndOfRedirectedKeysEndsAsExitDoes) {
+    fake::machine().input_redirected = true;
+    EXPECT_EQ(run_shell("define symbol kept \"yes\"\rsay 'kept'\r"), 0);
+    EXPECT_NE(find_row("YES"), 0);
+    bool closed = false;
+    for (int r = 1; r <= 25; ++r) closed |= fake::row(r).rfind("KOV-I-Alldone", 0) == 0;
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(MainLoop, IdleKeyWaitGivesUpTimeSlicesUnderDesqview) {
+    fake::machine().desqview = true;
+    fake::machine().not_ready_polls = 0;
+    fake::type("");
+    // The wait polls twice without a key before "exit" arrives.
+    fake::machine().keys = "exit\r";
+    fake::machine().not_ready_polls = 2;
+    EXPECT_EQ(run_shell(""), 0);
+    const auto& calls = fake::machine().desqview_calls;
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[0], 0x101A);
+    EXPECT_EQ(calls[1], 0x1000);
+    EXPECT_EQ(calls[2], 0x1025);
+}
+
+}  // namespace
