@@ -144,6 +144,29 @@ TEST_F(NameTables, RedefinitionReplacesValueAndAbbreviation) {
     EXPECT_EQ(found(table, "Foo"), "second");
 }
 
+// A replaced value's memory goes back to the heap, whether it was the first value or a later one.
+TEST_F(NameTables, RedefinitionsDoNotGrowTheHeap) {
+    NAME_STORE(table, "X", "first value");
+    NAME_STORE(table, "Y", "other");
+    NAME_STORE(table, "X", "odd1");
+    NAME_STORE(table, "X", "even");
+    uint32_t steady = heap_bytes_left();
+    for (int i = 0; i < 1000; ++i) NAME_STORE(table, "X", i % 2 ? "odd1" : "even");
+    EXPECT_EQ(heap_bytes_left(), steady);
+    EXPECT_EQ(found(table, "X"), "odd1");
+    EXPECT_EQ(found(table, "Y"), "other");
+    // Memory handed out afterwards must not overlap what the table holds.
+    std::vector<std::string> later;
+    for (int i = 0; i < 200; ++i) {
+        later.push_back("LATER" + std::to_string(i));
+        NAME_STORE(table, later.back().c_str(), (later.back() + std::string(40, '.')).c_str());
+    }
+    EXPECT_EQ(found(table, "X"), "odd1");
+    EXPECT_EQ(found(table, "Y"), "other");
+    for (const std::string& name : later) EXPECT_EQ(found(table, name.c_str()), name + std::string(40, '.'));
+    EXPECT_EQ(walk(table).size(), 202u);
+}
+
 TEST_F(NameTables, WalkOrderAndDisplayForm) {
     const char* names[] = {"Z", "A_B", "\xFFY", "ABC", "9X", "\x80X", "AZ", "A", "SHOW*", "DIR*ECTORY", "AB"};
     for (const char* name : names) NAME_STORE(table, name, "v");
