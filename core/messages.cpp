@@ -43,6 +43,9 @@ constexpr MessageEntry kMessages[] = {
     {Msg::LONGCMD, "LONGCMD", 'E', "KOV-E-LONGCMD, Command from symbol %s too long"},
 };
 
+static_assert(sizeof kMessages / sizeof kMessages[0] == static_cast<size_t>(Msg::count),
+              "one catalogue row for every message");
+
 void con_vprintf(const char* format, va_list arguments) {
     char buffer[300];
     size_t length = format_text_v(buffer, sizeof buffer, format, arguments);

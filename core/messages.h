@@ -24,6 +24,7 @@ extern TextBuf<21> version_text;
 enum class Msg : uint8_t {
     CNF, VERIFY, Start, Alldone, NOMEM, RABT, INVS, UKO, EXTCMD, OPNE, ADDSYM, SNF, BADS, VNF,
     HEAPLFT, TIM, VERON, VEROFF, VERSION, SETFULL, LONGCMD,
+    count  // not a message: the size of the catalogue
 };
 
 struct MessageEntry {

@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
-    for (int i = 0; i <= static_cast<int>(Msg::SETFULL); ++i) {
+    for (int i = 0; i < static_cast<int>(Msg::count); ++i) {
         const MessageEntry& entry = message_entry(static_cast<Msg>(i));
         EXPECT_EQ(static_cast<int>(entry.id), i);
         std::string prefix = std::string("KOV-") + entry.severity + "-" + entry.ident + ", ";
