@@ -35,6 +35,8 @@ ChildScreen::ChildScreen(int rows, int columns) : rows_(rows), columns_(columns)
     picture += "\x1b[" + std::to_string(model.row() + 1) + ";" + std::to_string(model.column() + 1) + "H";
     vterm_input_write(terminal_, picture.data(), picture.size());
     vterm_screen_flush_damage(screen_);
+    // Changes are gathered and copied once for each piece of output, not cell by cell.
+    vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCREEN);
 
     static const VTermScreenCallbacks callbacks = {on_damage, nullptr, on_cursor, nullptr,
                                                    nullptr,   nullptr, nullptr,   nullptr};
@@ -43,7 +45,10 @@ ChildScreen::ChildScreen(int rows, int columns) : rows_(rows), columns_(columns)
 
 ChildScreen::~ChildScreen() { vterm_free(terminal_); }
 
-void ChildScreen::feed(const char* bytes, size_t length) { vterm_input_write(terminal_, bytes, length); }
+void ChildScreen::feed(const char* bytes, size_t length) {
+    vterm_input_write(terminal_, bytes, length);
+    vterm_screen_flush_damage(screen_);
+}
 
 void ChildScreen::resize(int rows, int columns) {
     rows_ = rows;

@@ -48,7 +48,12 @@ def run_one(path, build, build_dir, keep):
         return "skipped", scenario.name, ["    not for this build"]
     if build == "host" and scenario.desqview:
         return "skipped", scenario.name, ["    needs DESQview, which the host has not"]
-    work_dir = os.path.join(keep, os.path.splitext(os.path.basename(path))[0]) if keep else tempfile.mkdtemp(prefix="kov-e2e-")
+    if keep:
+        os.makedirs(keep, exist_ok=True)
+        base = os.path.splitext(os.path.basename(path))[0]
+        work_dir = tempfile.mkdtemp(prefix=base + "-", dir=keep)
+    else:
+        work_dir = tempfile.mkdtemp(prefix="kov-e2e-")
     try:
         result = runner_for(build).run(scenario, build_dir, work_dir)
     except Exception as error:  # a run that could not be made is a failure, with its reason
