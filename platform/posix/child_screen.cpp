@@ -35,20 +35,16 @@ ChildScreen::ChildScreen(int rows, int columns) : rows_(rows), columns_(columns)
     picture += "\x1b[" + std::to_string(model.row() + 1) + ";" + std::to_string(model.column() + 1) + "H";
     vterm_input_write(terminal_, picture.data(), picture.size());
     vterm_screen_flush_damage(screen_);
-    // Changes are gathered and copied once for each piece of output, not cell by cell.
-    vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_SCREEN);
 
-    static const VTermScreenCallbacks callbacks = {on_damage, nullptr, on_cursor, nullptr,
+    // A scroll moves the model's cells, so that only the new row is read back.
+    static const VTermScreenCallbacks callbacks = {on_damage, on_move, on_cursor, nullptr,
                                                    nullptr,   nullptr, nullptr,   nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
 }
 
 ChildScreen::~ChildScreen() { vterm_free(terminal_); }
 
-void ChildScreen::feed(const char* bytes, size_t length) {
-    vterm_input_write(terminal_, bytes, length);
-    vterm_screen_flush_damage(screen_);
-}
+void ChildScreen::feed(const char* bytes, size_t length) { vterm_input_write(terminal_, bytes, length); }
 
 void ChildScreen::resize(int rows, int columns) {
     rows_ = rows;
@@ -65,6 +61,29 @@ void ChildScreen::finish() {
 
 int ChildScreen::on_damage(VTermRect rect, void* user) {
     static_cast<ChildScreen*>(user)->copy(rect);
+    return 1;
+}
+
+int ChildScreen::on_move(VTermRect destination, VTermRect source, void*) {
+    ScreenModel& model = screen();
+    int rows = destination.end_row - destination.start_row;
+    int columns = destination.end_col - destination.start_col;
+    auto inside = [](int row, int column) {
+        return row >= 0 && row < ScreenModel::kRows && column >= 0 && column < ScreenModel::kColumns;
+    };
+    // Copied in the order that never overwrites a cell still to be read.
+    bool backwards = destination.start_row > source.start_row ||
+                     (destination.start_row == source.start_row && destination.start_col > source.start_col);
+    for (int i = 0; i < rows; ++i) {
+        int r = backwards ? rows - 1 - i : i;
+        for (int j = 0; j < columns; ++j) {
+            int c = backwards ? columns - 1 - j : j;
+            int from_row = source.start_row + r, from_column = source.start_col + c;
+            int to_row = destination.start_row + r, to_column = destination.start_col + c;
+            if (inside(from_row, from_column) && inside(to_row, to_column))
+                model.set_cell(to_row, to_column, model.cell(from_row, from_column));
+        }
+    }
     return 1;
 }
 

@@ -24,6 +24,7 @@ public:
 
 private:
     static int on_damage(VTermRect rect, void* user);
+    static int on_move(VTermRect destination, VTermRect source, void* user);
     static int on_cursor(VTermPos position, VTermPos old_position, int visible, void* user);
     void copy(VTermRect rect);
 
