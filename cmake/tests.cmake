@@ -16,3 +16,4 @@ set(KOV_DOS_BUILD ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "DOS build directory"
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 include(cmake/e2e.cmake OPTIONAL)
 include(cmake/docs.cmake OPTIONAL)
+include(cmake/fuzz.cmake OPTIONAL)
