@@ -86,10 +86,11 @@ void SYMBOL_APPEND(const NameTable& table, const char* name, TextBuf<256>& outpu
 
 namespace {
 
-// Ends a reference: the value replaces the name, and a blank that ended it stays behind.
+// Ends a reference: the value replaces the name, and a blank that ended it stays behind.  An
+// empty reference names nothing, not even the empty name that DEFINE SYMBOL * leaves.
 void end_reference(const NameTable& table, const char* name, size_t length, bool ended_by_blank) {
     lookup_name.clear();
-    if (lookup_name.append(name, length)) SYMBOL_APPEND(table, lookup_name.c_str(), symbol_output);
+    if (length && lookup_name.append(name, length)) SYMBOL_APPEND(table, lookup_name.c_str(), symbol_output);
     if (ended_by_blank) symbol_output.append(' ');
 }
 
