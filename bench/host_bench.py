@@ -1,0 +1,211 @@
+"""kov on a pseudo-terminal against the shells it is measured by, each pair side by side in one run.
+
+    python3 bench/host_bench.py KOV [command-files|start-up|external ...]
+
+command-files  20,000 lines of DEFINE SYMBOL and SAY in KOVSETUP.DAT, then EXIT, against bash
+               running the same assignments and echoes; lines per second (goal: kov 2x bash).
+start-up       kov until "KOV$" is on the terminal, against `dash -c :` to its end (goal: not
+               slower).
+external       1,000 runs of `true` typed into a command file, against the same 1,000 starts of
+               the command processor made directly (goal: at most 1.10x).
+
+Every program writes to a pseudo-terminal whose output is read as fast as it comes, so neither
+side is held up by a terminal that draws.  Each measurement is the median of a few rounds, the
+two sides of a pair taking turns.
+"""
+import os
+import pty
+import select
+import shutil
+import signal
+import statistics
+import sys
+import tempfile
+import time
+
+COMMAND_FILE_LINES = 20_000
+# Symbols are redefined in turn: 10,000 distinct ones would not fit the 640 KiB heap, as they
+# would not on DOS.
+SYMBOL_NAMES = 500
+EXTERNAL_RUNS = 1_000
+TIMEOUT_SECONDS = 300
+
+
+class PtyRun:
+    """One program on a fresh pseudo-terminal; output is drained and kept for checks."""
+
+    def __init__(self, argv, env=None, cwd=None):
+        self.start = time.perf_counter()
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                if cwd:
+                    os.chdir(cwd)
+                os.execve(argv[0], argv, env if env is not None else os.environ)
+            finally:
+                os._exit(127)
+        self.output = bytearray()
+        self.status = None
+
+    def _read(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return True
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:  # EIO: the child's side of the terminal is closed
+            return False
+        if not data:
+            return False
+        self.output += data
+        return True
+
+    def until(self, text):
+        """Seconds from the start until text has appeared in the output."""
+        deadline = self.start + TIMEOUT_SECONDS
+        searched = 0
+        while time.perf_counter() < deadline:
+            at = self.output.find(text, max(0, searched - len(text)))
+            if at >= 0:
+                return time.perf_counter() - self.start
+            searched = len(self.output)
+            if not self._read(0.5):
+                break
+        raise RuntimeError(f"{text!r} never appeared; output ends {bytes(self.output[-200:])!r}")
+
+    def wait(self):
+        """Seconds from the start until the program has ended and its output is drained."""
+        deadline = self.start + TIMEOUT_SECONDS
+        while time.perf_counter() < deadline and self._read(0.5):
+            pass
+        _, self.status = os.waitpid(self.pid, 0)
+        elapsed = time.perf_counter() - self.start
+        os.close(self.master)
+        return elapsed
+
+    def kill(self):
+        os.kill(self.pid, signal.SIGKILL)
+        self.wait()
+
+
+def kov_environment(home):
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "COMSPEC": "/bin/sh",
+           "HOME": home}
+    return env
+
+
+def median_pair(rounds, first, second):
+    a, b = [], []
+    for _ in range(rounds):
+        a.append(first())
+        b.append(second())
+    return statistics.median(a), statistics.median(b)
+
+
+def command_files(kov, work):
+    kov_dir = os.path.join(work, "kov")
+    os.makedirs(kov_dir, exist_ok=True)
+    half = COMMAND_FILE_LINES // 2
+    with open(os.path.join(kov_dir, "kovsetup.dat"), "w") as f:
+        for i in range(half):
+            f.write(f"DEFINE SYMBOL S{i % SYMBOL_NAMES} VALUE{i}\nSAY line {i} of the command file\n")
+        f.write("EXIT\n")
+    script = os.path.join(work, "lines.sh")
+    with open(script, "w") as f:
+        for i in range(half):
+            f.write(f"S{i % SYMBOL_NAMES}=\"VALUE{i}\"\necho line {i} of the command file\n")
+    env = kov_environment(work)
+    bash = shutil.which("bash")
+
+    def run_kov():
+        run = PtyRun([kov], env, kov_dir)
+        elapsed = run.wait()
+        if run.status != 0 or b"line %d of the command file" % (half - 1) not in run.output:
+            raise RuntimeError("kov did not run the whole command file")
+        return elapsed
+
+    def run_bash():
+        return PtyRun([bash, script], env, work).wait()
+
+    kov_time, bash_time = median_pair(3, run_kov, run_bash)
+    kov_rate, bash_rate = COMMAND_FILE_LINES / kov_time, COMMAND_FILE_LINES / bash_time
+    print(f"command files: kov {kov_rate:,.0f} lines/s ({kov_time:.3f} s), bash {bash_rate:,.0f} lines/s "
+          f"({bash_time:.3f} s); kov/bash {kov_rate / bash_rate:.2f}x (goal: at least 2x)")
+
+
+def start_up(kov, work):
+    kov_dir = os.path.join(work, "start")
+    os.makedirs(kov_dir, exist_ok=True)
+    env = kov_environment(work)
+    dash = shutil.which("dash")
+
+    def run_kov():
+        run = PtyRun([kov], env, kov_dir)
+        elapsed = run.until(b"KOV$")
+        run.kill()
+        return elapsed
+
+    def run_dash():
+        return PtyRun([dash, "-c", ":"], env, kov_dir).wait()
+
+    kov_time, dash_time = median_pair(21, run_kov, run_dash)
+    print(f"start-up: kov to its first prompt {kov_time * 1000:.2f} ms, dash -c : {dash_time * 1000:.2f} ms; "
+          f"kov/dash {kov_time / dash_time:.2f}x (goal: at most 1x)")
+
+
+def spawn_directly(argv, env, count):
+    """count starts of argv made one after the other, as a shell would make them."""
+    start = time.perf_counter()
+    for _ in range(count):
+        pid = os.posix_spawn(argv[0], argv, env)
+        os.waitpid(pid, 0)
+    return time.perf_counter() - start
+
+
+def external(kov, work):
+    kov_dir = os.path.join(work, "external")
+    os.makedirs(kov_dir, exist_ok=True)
+    with open(os.path.join(kov_dir, "kovsetup.dat"), "w") as f:
+        f.write("true\n" * EXTERNAL_RUNS + "EXIT\n")
+    env = kov_environment(work)
+    # kov hands the command processor the command word as DOS would find it: the program's path.
+    same = ["/bin/sh", "-c", shutil.which("true")]
+
+    def run_kov():
+        return PtyRun([kov], env, kov_dir).wait()
+
+    def run_direct():
+        run = PtyRun([sys.executable, "-c",
+                      "import os,sys,time\n"
+                      f"argv={same!r}\n"
+                      f"for _ in range({EXTERNAL_RUNS}):\n"
+                      "    os.waitpid(os.posix_spawn(argv[0], argv, os.environ), 0)\n"], env, kov_dir)
+        return run.wait()
+
+    def empty_python():
+        return PtyRun([sys.executable, "-c", "pass"], env, kov_dir).wait()
+
+    kov_time, direct_time = median_pair(3, run_kov, run_direct)
+    python_start = statistics.median(empty_python() for _ in range(5))
+    direct_time -= python_start
+    plain = spawn_directly(["/bin/sh", "-c", "true"], env, EXTERNAL_RUNS)
+    print(f"external commands: {EXTERNAL_RUNS} through kov {kov_time:.3f} s ({kov_time / EXTERNAL_RUNS * 1e3:.2f} ms each), "
+          f"the same {' '.join(same)} started directly {direct_time:.3f} s ({direct_time / EXTERNAL_RUNS * 1e3:.2f} ms each); "
+          f"kov/direct {kov_time / direct_time:.2f}x (goal: at most 1.10x); "
+          f"plain sh -c true {plain / EXTERNAL_RUNS * 1e3:.2f} ms each")
+
+
+BENCHES = {"command-files": command_files, "start-up": start_up, "external": external}
+
+
+def main():
+    kov = os.path.abspath(sys.argv[1])
+    chosen = sys.argv[2:] or list(BENCHES)
+    with tempfile.TemporaryDirectory(prefix="kov-bench-") as work:
+        for name in chosen:
+            BENCHES[name](kov, work)
+            sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
