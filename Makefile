@@ -21,6 +21,7 @@ dos:
 
 test: setup
 	@$(MAKE) --no-print-directory all
+	@ctest --test-dir $(DOS_DIR) --output-on-failure -j $(JOBS)
 	@ctest --test-dir $(HOST_DIR) --output-on-failure -j $(JOBS)
 
 unit: host

@@ -240,12 +240,10 @@ void KEY_IDLE() {
 }
 
 uint8_t wait_for_key() {
-    while (!platform::key_ready()) {
-        // Keys redirected from a file that ends without EXIT would otherwise be waited
-        // for for ever.
-        if (platform::input_exhausted()) EXIT_CMD("");
-        KEY_IDLE();
-    }
+    // Keys redirected from a file that ends without EXIT: DOS goes on saying a key is ready
+    // and hands out junk, so the end is asked for before every key.
+    if (platform::input_exhausted()) EXIT_CMD("");
+    while (!platform::key_ready()) KEY_IDLE();
     return platform::key_read();
 }
 

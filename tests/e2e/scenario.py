@@ -27,6 +27,8 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     blank 2-25                  rows entirely blank
     cursor 3 5                  1-based row and column
     cursor-shape block          or underline
+    dv-slices >= 1              DOS under the DESQview stand-in: time slices given up while
+                                waiting for keys, each between a stack switch and its return
     find ~ KOV-E-CNF            some row matches ("find !~" : no row matches)
 
 Rows and columns count from 1.  Row texts are code page 437 shown as Unicode, so a box
@@ -233,6 +235,9 @@ def _check(screen, line, where):
     m = re.fullmatch(r"cursor (\d+) (\d+)", line)
     if m:
         return Check(screen, "cursor", (int(m.group(1)), int(m.group(2))), line, where)
+    m = re.fullmatch(r"dv-slices >= (\d+)", line)
+    if m:
+        return Check("dv-counts", "slices", (int(m.group(1)),), line, where)
     m = re.fullmatch(r"cursor-shape (block|underline)", line)
     if m:
         return Check(screen, "shape", (m.group(1),), line, where)
@@ -295,6 +300,8 @@ def evaluate(scenario, result):
 
 
 def _screen(result, which):
+    if which == "dv-counts":
+        return result.get("dv")
     if which == "final":
         return result.get("final")
     if which == "dv":
@@ -306,11 +313,21 @@ def _screen(result, which):
 
 def _failure(check, frame):
     kind, args = check.kind, check.args
+    if kind == "slices":
+        # The DESQview stand-in counts the calls after its frame: 1000h, 101Ah, 1025h.
+        counts = [int.from_bytes(frame[FRAME_SIZE + 2 * i:FRAME_SIZE + 2 * i + 2], "little") for i in range(3)]
+        if len(frame) < FRAME_SIZE + 6:
+            return "no DESQview counts recorded"
+        if counts[0] < args[0] or not counts[0] == counts[1] == counts[2]:
+            return f"time slices given up {counts[0]}, stack switches {counts[1]} and {counts[2]}"
+        return None
     if kind.startswith("row"):
         row, pattern = args
         text = row_text(frame, row)
-        ok = {"row=": text == pattern, "row~": re.search(pattern, text) is not None,
-              "row!~": re.search(pattern, text) is None}[kind]
+        if kind == "row=":
+            ok = text == pattern
+        else:
+            ok = (re.search(pattern, text) is not None) == (kind == "row~")
         return None if ok else f"row {row} is {text!r}"
     if kind.startswith("find"):
         rows = [row_text(frame, r) for r in range(1, ROWS + 1)]

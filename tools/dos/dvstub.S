@@ -2,6 +2,9 @@
 //   DVSTUB          installs: answers the installation check (21h AX=2B01h CX=4445h
 //                   DX=5351h: AL=0, BX=0209h), gives its own 4000-byte shadow buffer to
 //                   10h AH=FEh (ES = its segment, DI=0) and counts the 15h API calls.
+//                   Every other keyboard-status call (21h AH=0Bh) says "no key yet", as a
+//                   user typing slower than the poll would, so a redirected key file
+//                   still shows what a program does while it waits.
 //   DVSTUB /D FILE  writes the resident copy's shadow buffer to FILE as a screen frame whose
 //                   mode and cursor bytes are 0, followed by three 16-bit counts: 15h with
 //                   AX=1000h, AX=101Ah and AX=1025h.
@@ -16,7 +19,13 @@ _start:
 // ---- resident part
 
 hook21:
-    cmpw    $0x2b01, %ax
+    cmpb    $0x0b, %ah
+    jne     2f
+    xorb    $1, %cs:slow_toggle
+    jz      1f
+    xorb    %al, %al
+    iret
+2:  cmpw    $0x2b01, %ax
     jne     1f
     cmpw    $0x4445, %cx
     jne     1f
@@ -62,6 +71,7 @@ hook2f:
     iret
 1:  ljmpw   *%cs:old2f
 
+slow_toggle:    .byte 0
 old21:          .long 0
 old10:          .long 0
 old15:          .long 0
