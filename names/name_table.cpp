@@ -58,22 +58,67 @@ NameNode* split(NameNode* node) {
     return right;
 }
 
-// The name order between a stored name, which is upper case already, and a typed one; kept
+// The name order between a stored name and a folded typed one, both upper case already; kept
 // here so the descent of a lookup runs without calls.
-inline int compare_to_typed(const char* stored, const char* typed) {
+inline int compare_folded_names(const char* stored, const char* typed) {
     for (;; ++stored, ++typed) {
         unsigned char s = static_cast<unsigned char>(*stored);
-        unsigned char t = static_cast<unsigned char>(upper_ascii(*typed));
+        unsigned char t = static_cast<unsigned char>(*typed);
         if (s != t) return s < t ? -1 : 1;
         if (s == 0) return 0;
     }
 }
 
-// The stored name begins with the typed name.
-inline bool begins_with_typed(const char* stored, const char* typed) {
+// The stored name begins with the folded typed name.
+inline bool begins_with_folded(const char* stored, const char* typed) {
     for (; *typed; ++stored, ++typed)
-        if (*stored != upper_ascii(*typed)) return false;
+        if (*stored != *typed) return false;
     return true;
+}
+
+// The typed name of the lookup under way, folded once.  Stored names come from command lines
+// and are shorter than this area, so a typed name that does not fit names nothing.
+TextBuf<256> folded_typed;
+
+// FNV-1a over a folded name.
+uint32_t name_hash(const char* name) {
+    uint32_t hash = 2166136261u;
+    for (; *name; ++name) hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+    return hash;
+}
+void index_node(NameTable& table, NameNode* node) {
+    NameNode*& bucket = table.buckets[name_hash(node->name) & (table.bucket_count - 1)];
+    node->same_hash = bucket;
+    bucket = node;
+}
+
+// The index grows with the table, one bucket per name; when there is no memory for a larger
+// one the old one goes on serving, only with longer chains.
+void grow_index(NameTable& table) {
+    if (table.count < table.bucket_count) return;
+    uint32_t new_count = table.bucket_count ? table.bucket_count * 2 : 8;
+    NameNode** buckets = static_cast<NameNode**>(heap_alloc(new_count * sizeof(NameNode*)));
+    if (!buckets) return;
+    for (uint32_t i = 0; i < new_count; ++i) buckets[i] = nullptr;
+    NameNode** old = table.buckets;
+    uint32_t old_count = table.bucket_count;
+    table.buckets = buckets;
+    table.bucket_count = new_count;
+    for (uint32_t i = 0; i < old_count; ++i) {
+        for (NameNode* node = old[i]; node;) {
+            NameNode* next = node->same_hash;
+            index_node(table, node);
+            node = next;
+        }
+    }
+    heap_free(old);
+}
+
+NameNode* find_exact(const NameTable& table, const char* folded) {
+    if (!table.bucket_count) return nullptr;
+    for (NameNode* node = table.buckets[name_hash(folded) & (table.bucket_count - 1)]; node; node = node->same_hash)
+        if (compare_folded_names(node->name, folded) == 0) return node;
+    return nullptr;
 }
 
 }  // namespace
@@ -132,6 +177,9 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
     node->abbreviation_length = marks.abbreviation_length;
     node->level = 1;
     *link = node;
+    ++table.count;
+    grow_index(table);
+    if (table.bucket_count) index_node(table, node);
 
     while (depth > 0) {
         NameNode** above = store_path[--depth];
@@ -154,19 +202,30 @@ int32_t NAME_MATCH(const char* typed, const char* stored, int16_t abbreviation_l
 int32_t NAME_LOOKUP(const NameTable& table, const char* typed, const char** value, NameNode** node) {
     *value = nullptr;
     *node = nullptr;
+    folded_typed.clear();
+    for (const char* p = typed; *p; ++p)
+        if (!folded_typed.append(upper_ascii(*p))) return -1;
+    const char* folded = folded_typed.c_str();
+    // A stored name equal to the typed one always accepts it, and no other candidate sorts
+    // below it: it is the answer whatever else is stored.
+    if (NameNode* exact = find_exact(table, folded)) {
+        *value = exact->value;
+        *node = exact;
+        return 1;
+    }
     NodeStack& stack = lookup_stack;
     stack.top = 0;
     // Written without branches on the comparison: in a large table its outcome is random, and
     // a mispredicted branch at every level costs more than the comparison.
     for (NameNode* at = table.root; at;) {
-        bool at_or_after = compare_to_typed(at->name, typed) >= 0;
+        bool at_or_after = compare_folded_names(at->name, folded) >= 0;
         stack.nodes[stack.top] = at;
         stack.top += at_or_after;
         at = at_or_after ? at->left : at->right;
     }
 
     while (NameNode* candidate = stack.pop()) {
-        if (!begins_with_typed(candidate->name, typed)) break;
+        if (!begins_with_folded(candidate->name, folded)) break;
         if (NAME_MATCH(typed, candidate->name, candidate->abbreviation_length) == 0) {
             *value = candidate->value;
             *node = candidate;
@@ -202,6 +261,6 @@ char* NAME_DISPLAY(const NameNode& node) {
 }
 
 void reset_name_tables() {
-    symbol_table.root = nullptr;
-    logical_table.root = nullptr;
+    symbol_table = NameTable{};
+    logical_table = NameTable{};
 }

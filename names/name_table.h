@@ -7,14 +7,20 @@
 struct NameNode {
     NameNode* left;
     NameNode* right;
+    NameNode* same_hash;  // the next name in this node's bucket of the exact-name index
     char* name;   // upper case, without the abbreviation mark
     char* value;
     int16_t abbreviation_length;  // 0: the name must be given in full
     int16_t level;                // balance bookkeeping
 };
 
+// The tree keeps the name order for listings and abbreviations; beside it, an index by exact
+// name finds a name typed in full without descending the tree.
 struct NameTable {
     NameNode* root = nullptr;
+    NameNode** buckets = nullptr;  // a power of two of them, or none yet
+    uint32_t bucket_count = 0;
+    uint32_t count = 0;
 };
 
 extern NameTable symbol_table;
