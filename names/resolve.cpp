@@ -14,6 +14,9 @@ namespace {
 // The argument text a symbol's value builds; kept off the small DOS stack.
 TextBuf<83> new_arguments;
 
+// The last command was refused with its own report.
+bool refused = false;
+
 bool ends_word(char c) { return c == 0 || c == ' ' || c == '!'; }
 
 // The first word of text (leading blanks skipped) and where the rest starts: after the one
@@ -80,6 +83,7 @@ bool fill_parameters(const char* value_rest, const char* arguments) {
 }  // namespace
 
 int16_t resolve_command(const char* command) {
+    refused = false;
     command_word.clear();
     argument_text.clear();
 
@@ -118,6 +122,7 @@ int16_t resolve_command(const char* command) {
         report(Msg::LONGCMD, symbol_name.c_str());
         command_word.clear();
         argument_text.clear();
+        refused = true;
         return RC_NO_COMMAND;
     }
     // A value of blanks alone leaves no command word, and an empty word would select the
@@ -126,8 +131,13 @@ int16_t resolve_command(const char* command) {
     return RC_COMMAND;
 }
 
+// A command refused with its own report goes on to the next one, so that the report is not
+// followed by "No Command on line".
 int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command_size) {
-    int16_t result = READ_CMD(raw_line, raw_size, command);
-    if (result != RC_COMMAND) return result;
-    return resolve_command(command);
+    for (;;) {
+        int16_t result = READ_CMD(raw_line, raw_size, command);
+        if (result != RC_COMMAND) return result;
+        result = resolve_command(command);
+        if (!refused) return result;
+    }
 }
