@@ -89,8 +89,8 @@ class PtyRun:
 
 
 def kov_environment(home):
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm", "COMSPEC": "/bin/sh",
-           "HOME": home}
+    # A PATH of its own, so the figures do not depend on the PATH of whoever runs them.
+    env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "TERM": "xterm", "COMSPEC": "/bin/sh", "HOME": home}
     return env
 
 
@@ -153,23 +153,14 @@ def start_up(kov, work):
           f"kov/dash {kov_time / dash_time:.2f}x (goal: at most 1x)")
 
 
-def spawn_directly(argv, env, count):
-    """count starts of argv made one after the other, as a shell would make them."""
-    start = time.perf_counter()
-    for _ in range(count):
-        pid = os.posix_spawn(argv[0], argv, env)
-        os.waitpid(pid, 0)
-    return time.perf_counter() - start
-
-
 def external(kov, work):
     kov_dir = os.path.join(work, "external")
     os.makedirs(kov_dir, exist_ok=True)
     with open(os.path.join(kov_dir, "kovsetup.dat"), "w") as f:
         f.write("true\n" * EXTERNAL_RUNS + "EXIT\n")
     env = kov_environment(work)
-    # kov hands the command processor the command word as DOS would find it: the program's path.
-    same = ["/bin/sh", "-c", shutil.which("true")]
+    # What kov hands the command processor: the word found in PATH, spelled as it is there.
+    same = ["/bin/sh", "-c", "true"]
 
     def run_kov():
         return PtyRun([kov], env, kov_dir).wait()
@@ -188,11 +179,9 @@ def external(kov, work):
     kov_time, direct_time = median_pair(3, run_kov, run_direct)
     python_start = statistics.median(empty_python() for _ in range(5))
     direct_time -= python_start
-    plain = spawn_directly(["/bin/sh", "-c", "true"], env, EXTERNAL_RUNS)
     print(f"external commands: {EXTERNAL_RUNS} through kov {kov_time:.3f} s ({kov_time / EXTERNAL_RUNS * 1e3:.2f} ms each), "
           f"the same {' '.join(same)} started directly {direct_time:.3f} s ({direct_time / EXTERNAL_RUNS * 1e3:.2f} ms each); "
-          f"kov/direct {kov_time / direct_time:.2f}x (goal: at most 1.10x); "
-          f"plain sh -c true {plain / EXTERNAL_RUNS * 1e3:.2f} ms each")
+          f"kov/direct {kov_time / direct_time:.2f}x (goal: at most 1.10x)")
 
 
 BENCHES = {"command-files": command_files, "start-up": start_up, "external": external}
