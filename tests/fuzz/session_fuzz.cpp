@@ -1,0 +1,63 @@
+// The whole shell on a start-up command file: the input is KOVSETUP.DAT, and the main loop
+// runs its commands (DEFINE, SET, PROMPT, GETFL, CD, SD, SAY, SHOW, external commands...)
+// for a bounded number of turns.  The limits of every text a turn leaves behind must hold.
+#include "base/heap.h"
+#include "commands/cmdfile.h"
+#include "core/display.h"
+#include "core/external.h"
+#include "core/main_loop.h"
+#include "core/messages.h"
+#include "commands/prompt.h"
+#include "input/acquisition.h"
+#include "input/editor.h"
+#include "input/history.h"
+#include "names/name_table.h"
+#include "names/resolve.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+// The start-up of the program, without its endless loop.
+void start_up() {
+    init_version_text();
+    reset_name_tables();
+    DETECT_DISPLAY();
+    refresh_prompt();
+    GET_COMSPEC();
+    cmdfile_dir = INIT_CMDFILE_DIR();
+    INIT_HISTORY();
+    recall_text.clear();
+    init_home_dir();
+    SET_COLOURS(1);
+    BANNER("Starting");
+    quiet_open = 1;
+    GETFL_CMD("KOVSETUP.DAT");
+    quiet_open = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in = fuzz::read_input(data, size);
+    fuzz::fresh_shell(in.heap_size);
+    heap_free(comspec_path);  // start-up reads COMSPEC itself
+    comspec_path = nullptr;
+    fake::Machine& machine = fake::machine();
+    machine.environment = {"COMSPEC=C:\\COMMAND.COM", "PROMPT=$p$g", "KOVDIR=C:\\CMDS"};
+    machine.input_redirected = true;  // the keyboard is empty: the file's end ends the run
+    fake::add_directory("C:\\CMDS");
+    fake::add_directory("C:\\KOV");
+    fake::add_directory("C:\\DOS");
+    fake::add_file("C:\\KOVSETUP.DAT", in.bytes);
+    fake::add_file("C:\\CMDS\\OTHER.CMD", "SAY other\nDEFINE SYMBOL O OTHER\n");
+    fuzz::run_guarded([&] {
+        start_up();
+        for (int turn = 0; turn < 400; ++turn) {
+            run_one_command();
+            FUZZ_CHECK(command_word.length() <= 82, in.bytes, command_word.c_str());
+            FUZZ_CHECK(argument_text.length() <= 82, in.bytes, argument_text.c_str());
+            FUZZ_CHECK(prompt_text.length() <= 81, in.bytes, prompt_text.c_str());
+        }
+    });
+    return 0;
+}
