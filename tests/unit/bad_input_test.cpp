@@ -430,6 +430,19 @@ TEST_F(BadInput, PromptCommandWithTwoHundredCharacters) {
     EXPECT_NE(find_row("two"), 0);
 }
 
+TEST_F(BadInput, PromptOfManyRowsAtTheBottomOfTheScreen) {
+    // Each $_ starts a row, so the prompt scrolls the screen before the line begins; the
+    // editor then works on a line that wraps and scrolls again.
+    std::string codes;
+    for (int i = 0; i < 8; ++i) codes += "$_";
+    std::string keys = "prompt " + codes + "end>\r";
+    keys += "say " + repeat('m', 76) + std::string("\0G\0M\0M\0M\0M\0M", 12) + "Z" + std::string("\0O", 2) + "\x08" + ".\r";
+    keys += "exit\r";
+    ASSERT_EQ(run_shell(keys), 0);
+    EXPECT_NE(find_row("mZ" + repeat('m', 74) + "."), 0);
+    EXPECT_NE(screen_text().find("end>say mZ" + repeat('m', 74) + ". "), std::string::npos);
+}
+
 // ---------------------------------------------------------------- self-reference
 
 TEST_F(BadInput, SymbolsThatNameThemselves) {
