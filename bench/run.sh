@@ -16,7 +16,7 @@ for bench in "$@"; do
     command-files|start-up|external)
         python3 "$root/bench/host_bench.py" "$host/kov" "$bench" || status=1 ;;
     lookups)
-        ninja -C "$host" kov_lookup_bench >/dev/null || { status=1; continue; }
+        ninja -C "$host" kov_lookup_bench >/dev/null 2>&1 || { status=1; continue; }
         "$host/kov_lookup_bench" | tee "$host/lookup_bench.txt" || status=1
         sed -n 's|^10,000 / 100: \([0-9.]*\) (full names).*|lookups: 10,000 names against 100: \1x for full names (goal: within 2x)|p' \
             "$host/lookup_bench.txt" ;;
