@@ -42,3 +42,39 @@ bool text_copy(char* destination, const char* source, size_t capacity) {
     destination[i] = 0;
     return source[i] == 0;
 }
+
+bool TextArea::append(char c) {
+    if (length_ >= capacity_) return false;
+    data_[length_++] = c;
+    data_[length_] = 0;
+    return true;
+}
+
+bool TextArea::append(const char* text, size_t count) {
+    size_t room = capacity_ - length_;
+    size_t taken = count < room ? count : room;
+    for (size_t i = 0; i < taken; ++i) data_[length_ + i] = text[i];
+    length_ += taken;
+    data_[length_] = 0;
+    return taken == count;
+}
+
+bool TextArea::append(const char* text) { return append(text, text_length(text)); }
+
+bool TextArea::assign(const char* text) {
+    clear();
+    return append(text);
+}
+
+void TextArea::sync() {
+    length_ = 0;
+    while (length_ < capacity_ && data_[length_]) ++length_;
+    data_[length_] = 0;
+}
+
+void TextArea::truncate(size_t new_length) {
+    if (new_length < length_) {
+        length_ = new_length;
+        data_[length_] = 0;
+    }
+}

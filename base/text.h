@@ -23,53 +23,42 @@ void upper_ascii_in_place(char* text);
 // Copies at most capacity-1 bytes and ends the copy; false when the source was cut.
 bool text_copy(char* destination, const char* source, size_t capacity);
 
-// A fixed text area of N bytes: at most N-1 characters and the zero.  Appends that do not
-// fit store what fits and report false; nothing is ever written past the area.
-template <size_t N>
-class TextBuf {
+// The body of every TextBuf, whatever its size, so that the code exists once.
+class TextArea {
 public:
-    static constexpr size_t capacity = N - 1;
-
     const char* c_str() const { return data_; }
     char* data() { return data_; }
     size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
     void clear() { length_ = 0; data_[0] = 0; }
 
-    bool append(char c) {
-        if (length_ >= capacity) return false;
-        data_[length_++] = c;
-        data_[length_] = 0;
-        return true;
-    }
-    bool append(const char* text) {
-        for (; *text; ++text)
-            if (!append(*text)) return false;
-        return true;
-    }
-    bool append(const char* text, size_t count) {
-        for (size_t i = 0; i < count; ++i)
-            if (!append(text[i])) return false;
-        return true;
-    }
-    bool assign(const char* text) {
-        clear();
-        return append(text);
-    }
+    bool append(char c);
+    bool append(const char* text);
+    bool append(const char* text, size_t count);
+    bool assign(const char* text);
     // After writing into data() directly.
-    void sync() {
-        length_ = 0;
-        while (length_ < capacity && data_[length_]) ++length_;
-        data_[length_] = 0;
-    }
-    void truncate(size_t new_length) {
-        if (new_length < length_) {
-            length_ = new_length;
-            data_[length_] = 0;
-        }
-    }
+    void sync();
+    void truncate(size_t new_length);
+
+protected:
+    constexpr TextArea(char* data, size_t capacity) : data_(data), capacity_(capacity) {}
 
 private:
-    char data_[N] = {};
+    char* data_;
+    size_t capacity_;
     size_t length_ = 0;
+};
+
+// A fixed text area of N bytes: at most N-1 characters and the zero.  Appends that do not
+// fit store what fits and report false; nothing is ever written past the area.
+template <size_t N>
+class TextBuf : public TextArea {
+public:
+    static constexpr size_t capacity = N - 1;
+    constexpr TextBuf() : TextArea(storage_, N - 1) {}
+    TextBuf(const TextBuf&) = delete;
+    TextBuf& operator=(const TextBuf&) = delete;
+
+private:
+    char storage_[N] = {};
 };

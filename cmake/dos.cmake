@@ -5,7 +5,7 @@ enable_testing()
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
 # The build checks this against the deepest call chain (tests/dos/check_build.py).
-set(KOV_DOS_STACK_SIZE 2048 CACHE STRING "Bytes of stack inside KOV.COM's segment")
+set(KOV_DOS_STACK_SIZE 1536 CACHE STRING "Bytes of stack inside KOV.COM's segment")
 # For work on the platform alone: other sources (base/ and a development main, say) in
 # place of the shell's.
 set(KOV_DOS_SOURCES_OVERRIDE "" CACHE STRING "Sources of KOV.COM instead of the shell's")

@@ -14,9 +14,6 @@ char* cmdfile_dir = nullptr;
 
 namespace {
 
-// Long enough for any DOS path and for the host's deeper trees.
-char program_path_buffer[260];
-
 // Gives up the command file being read; its remaining lines are never read.
 void drop_command_file() {
     if (!cmdfile_active) return;
@@ -137,12 +134,15 @@ char* INIT_CMDFILE_DIR() {
     return directory;
 }
 
+// Called once, near the bottom of the stack, so its path area costs no memory for the rest
+// of the run.
 void init_home_dir() {
+    char path[260];  // any DOS path, and the host's deeper trees
     size_t keep = 0;
-    if (platform::program_path(program_path_buffer, sizeof program_path_buffer)) {
-        for (size_t i = 0; program_path_buffer[i]; ++i)
-            if (program_path_buffer[i] == '\\') keep = i + 1;
+    if (platform::program_path(path, sizeof path)) {
+        for (size_t i = 0; path[i]; ++i)
+            if (path[i] == '\\') keep = i + 1;
     }
-    home_dir = heap_text_n(program_path_buffer, keep);
+    home_dir = heap_text_n(path, keep);
     if (!home_dir) NOMEM_ABORT("init_home_dir");
 }

@@ -44,7 +44,7 @@ int32_t SET_CMD(const char* text) {
     if (!platform::env_set(entry)) {
         // Dropping the entry without a word would leave the user believing it was set.
         entry[name_length] = 0;
-        report(Msg::SETFULL, entry);
+        report(Msg::ENVFULL, entry);
         result = -1;
     }
     heap_free(entry);
@@ -61,7 +61,7 @@ int32_t SHOW_ENV(const char* text) {
     const char* value = platform::env_get(text);
     if (!value) {
         PUT_COLORED(colours.error, "");
-        con_printf(message_entry(Msg::VNF).text, text);
+        con_printf(message_text(Msg::VNF), text);
     } else {
         con_printf("%s=%s", text, value);
     }

@@ -17,30 +17,29 @@ namespace {
 
 constexpr ColourRoles kPalette{12, 14, 2, 15, 13};
 
-constexpr MessageEntry kMessages[] = {
-    {Msg::CNF, "CNF", 'E', "KOV-E-CNF, No Command on line"},
-    {Msg::VERIFY, "VERIFY", 'I', "KOV-I-VERIFY, %s %s"},
-    {Msg::Start, "Start", 'I', "KOV-I-Start, KOV (%s) %s %s %s %d, %d  %02d:%02d\n"},
-    {Msg::Alldone, "Alldone", 'I', "KOV-I-Alldone, KOV (%s) Terminated %s %s %d, %d  %02d:%02d"},
-    {Msg::NOMEM, "NOMEM", 'F', "KOV-F-NOMEM, Insufficiant dynamic memory in routine %s"},
-    {Msg::RABT, "RABT", 'F', "KOV-F-RABT, Program aborted"},
-    {Msg::INVS, "INVS", 'F', "KOV-F-INVS, Invalid Command Syntax"},
-    {Msg::UKO, "UKO", 'W', "KOV-W-UKO, (%s) Unknown %s option"},
-    {Msg::EXTCMD, "EXTCMD", 'E', "KOV-E-EXTCMD, Error Status returned -> %s"},
-    {Msg::OPNE, "OPNE", 'E', "KOV-E-OPNE, Error opening %s as input: %s"},
-    {Msg::ADDSYM, "ADDSYM", 'I', "KOV-I-ADDSYM, %s: %s (%s) added/changed"},
-    {Msg::SNF, "SNF", 'W', "KOV-W-SNF, %s (%s) not found"},
-    {Msg::BADS, "BADS", 'F', "KOV-F-BADS, Bad set command syntax"},
-    {Msg::VNF, "VNF", 'W', "KOV-W-VNF, %s not found"},
-    {Msg::HEAPLFT, "HEAPLFT", 'I', "KOV-I-HEAPLFT, %lu (%luK) heap  bytes remaining"},
-    {Msg::TIM, "TIM", 'I', "KOV-I-TIM, %s %s %d, %d  %02d:%02d"},
-    {Msg::VERON, "VERON", 'I', "KOV-I-VERON, Verify turned on"},
-    {Msg::VEROFF, "VEROFF", 'I', "KOV-I-VEROFF, Verify turned off"},
-    {Msg::VERSION, "VERSION", 'I', "KOV-I-VERSION, %s"},
+constexpr const char* kMessages[] = {
+    "KOV-E-CNF, No Command on line",
+    "KOV-I-VERIFY, %s %s",
+    "KOV-I-Start, KOV (%s) %s %s %s %d, %d  %02d:%02d\n",
+    "KOV-I-Alldone, KOV (%s) Terminated %s %s %d, %d  %02d:%02d",
+    "KOV-F-NOMEM, Insufficiant dynamic memory in routine %s",
+    "KOV-F-RABT, Program aborted",
+    "KOV-F-INVS, Invalid Command Syntax",
+    "KOV-W-UKO, (%s) Unknown %s option",
+    "KOV-E-EXTCMD, Error Status returned -> %s",
+    "KOV-E-OPNE, Error opening %s as input: %s",
+    "KOV-I-ADDSYM, %s: %s (%s) added/changed",
+    "KOV-W-SNF, %s (%s) not found",
+    "KOV-F-BADS, Bad set command syntax",
+    "KOV-W-VNF, %s not found",
+    "KOV-I-HEAPLFT, %lu (%luK) heap  bytes remaining",
+    "KOV-I-TIM, %s %s %d, %d  %02d:%02d",
+    "KOV-I-VERON, Verify turned on",
+    "KOV-I-VEROFF, Verify turned off",
+    "KOV-I-VERSION, %s",
     // The environment refused an entry for want of room.
-    {Msg::SETFULL, "ENVFULL", 'E', "KOV-E-ENVFULL, No room in environment for %s"},
-    // A symbol's expansion would not fit the command areas; nothing runs.
-    {Msg::LONGCMD, "LONGCMD", 'E', "KOV-E-LONGCMD, Command from symbol %s too long"},
+    "KOV-E-ENVFULL, No room in environment for %s",
+    "KOV-E-LONGCMD, Command from symbol %s too long",
 };
 
 static_assert(sizeof kMessages / sizeof kMessages[0] == static_cast<size_t>(Msg::count),
@@ -54,11 +53,13 @@ void con_vprintf(const char* format, va_list arguments) {
 
 }  // namespace
 
-const MessageEntry& message_entry(Msg id) { return kMessages[static_cast<uint8_t>(id)]; }
+const char* message_text(Msg id) { return kMessages[static_cast<uint8_t>(id)]; }
+
+char message_severity(Msg id) { return message_text(id)[4]; }
 
 uint8_t message_colour(Msg id) {
     if (id == Msg::Start || id == Msg::Alldone) return colours.banner;
-    return message_entry(id).severity == 'I' ? colours.information : colours.error;
+    return message_severity(id) == 'I' ? colours.information : colours.error;
 }
 
 void con_write(const char* text) { platform::console_write(text, text_length(text)); }
@@ -77,7 +78,7 @@ void report(Msg id, ...) {
     PUT_COLORED(message_colour(id), "");
     va_list arguments;
     va_start(arguments, id);
-    con_vprintf(message_entry(id).text, arguments);
+    con_vprintf(message_text(id), arguments);
     va_end(arguments);
 }
 
@@ -105,7 +106,7 @@ char banner_buffer[166];
 
 void BANNER(const char* word) {
     const CalendarRecord& now = CALENDAR_NOW();
-    format_text(banner_buffer, sizeof banner_buffer, message_entry(Msg::Start).text, version_text.c_str(), word,
+    format_text(banner_buffer, sizeof banner_buffer, message_text(Msg::Start), version_text.c_str(), word,
                 now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
     CLEAR_SCREEN(colours.input);
     GOTO_POS(1, 1);
@@ -114,7 +115,7 @@ void BANNER(const char* word) {
 
 int32_t EXIT_CMD(const char*) {
     const CalendarRecord& now = CALENDAR_NOW();
-    format_text(banner_buffer, sizeof banner_buffer, message_entry(Msg::Alldone).text, version_text.c_str(),
+    format_text(banner_buffer, sizeof banner_buffer, message_text(Msg::Alldone), version_text.c_str(),
                 now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
     con_newline();
     PUT_COLORED(colours.banner, banner_buffer);
@@ -126,7 +127,7 @@ int32_t EXIT_CMD(const char*) {
 void NOMEM_ABORT(const char* routine) {
     report(Msg::NOMEM, routine);
     con_newline();
-    PUT_COLORED(colours.error, message_entry(Msg::RABT).text);
+    PUT_COLORED(colours.error, message_text(Msg::RABT));
     platform::exit_program(255);
 }
 

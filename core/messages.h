@@ -23,18 +23,15 @@ extern TextBuf<21> version_text;
 // The master list of status messages.  Every text is used exactly as it stands.
 enum class Msg : uint8_t {
     CNF, VERIFY, Start, Alldone, NOMEM, RABT, INVS, UKO, EXTCMD, OPNE, ADDSYM, SNF, BADS, VNF,
-    HEAPLFT, TIM, VERON, VEROFF, VERSION, SETFULL, LONGCMD,
+    HEAPLFT, TIM, VERON, VEROFF, VERSION, ENVFULL, LONGCMD,
     count  // not a message: the size of the catalogue
 };
 
-struct MessageEntry {
-    Msg id;
-    const char* ident;
-    char severity;     // I, W, E or F
-    const char* text;  // the whole message, a format
-};
-
-const MessageEntry& message_entry(Msg id);
+// The whole message, a format: "KOV-", the severity letter (I, W, E or F), "-", the ident,
+// ", " and the text.  The catalogue holds nothing else, so ident and severity cannot drift
+// from the text they belong to.
+const char* message_text(Msg id);
+char message_severity(Msg id);
 
 // The colour role a message is shown in: the error colour for E, W and F, the information
 // colour for I; the banners use the banner colour.

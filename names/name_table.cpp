@@ -1,6 +1,5 @@
 #include "names/name_table.h"
 
-#include <climits>
 
 #include "base/heap.h"
 #include "base/text.h"
@@ -12,8 +11,9 @@ NameTable logical_table;
 namespace {
 
 // An AA tree of n nodes has a root level of at most log2(n + 1) and a height of at most twice
-// that; n never reaches 2 to the power of the pointer width, so this bounds every path.
-constexpr int kMaxHeight = 2 * static_cast<int>(sizeof(void*) * CHAR_BIT);
+// that.  Every node takes more than 16 bytes of a heap of at most 640 KiB, so n stays below
+// 2 to the 16th and this bounds every path.
+constexpr int kMaxHeight = 2 * 16 + 2;
 
 // A fixed stack of nodes; its depth never exceeds the tree's height.
 struct NodeStack {
@@ -77,8 +77,10 @@ inline bool begins_with_folded(const char* stored, const char* typed) {
 }
 
 // The typed name of the lookup under way, folded once.  Stored names come from command lines
-// and are shorter than this area, so a typed name that does not fit names nothing.
-TextBuf<256> folded_typed;
+// and never exceed this area (NAME_STORE cuts nothing: DEFINE cannot type a longer name), so a
+// typed name that does not fit names nothing.
+constexpr size_t kLongestName = 83;
+TextBuf<kLongestName + 1> folded_typed;
 
 // FNV-1a over a folded name.
 uint32_t name_hash(const char* name) {
@@ -92,26 +94,26 @@ void index_node(NameTable& table, NameNode* node) {
     bucket = node;
 }
 
+constexpr uint32_t kIndexFrom = 64;  // a power of two, like every bucket count
+
 // The index grows with the table, one bucket per name; when there is no memory for a larger
 // one the old one goes on serving, only with longer chains.
 void grow_index(NameTable& table) {
-    if (table.count < table.bucket_count) return;
-    uint32_t new_count = table.bucket_count ? table.bucket_count * 2 : 8;
+    // A small table is walked quickly enough, and on DOS its memory is dear.
+    if (table.count < kIndexFrom || table.count < table.bucket_count) return;
+    uint32_t new_count = table.bucket_count ? table.bucket_count * 2 : 2 * kIndexFrom;
     NameNode** buckets = static_cast<NameNode**>(heap_alloc(new_count * sizeof(NameNode*)));
     if (!buckets) return;
     for (uint32_t i = 0; i < new_count; ++i) buckets[i] = nullptr;
-    NameNode** old = table.buckets;
-    uint32_t old_count = table.bucket_count;
+    heap_free(table.buckets);
     table.buckets = buckets;
     table.bucket_count = new_count;
-    for (uint32_t i = 0; i < old_count; ++i) {
-        for (NameNode* node = old[i]; node;) {
-            NameNode* next = node->same_hash;
-            index_node(table, node);
-            node = next;
-        }
+    NodeStack stack;
+    stack.push_left_spine(table.root);
+    while (NameNode* node = stack.pop()) {
+        index_node(table, node);
+        stack.push_left_spine(node->right);
     }
-    heap_free(old);
 }
 
 NameNode* find_exact(const NameTable& table, const char* folded) {
@@ -161,6 +163,9 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
         link = order < 0 ? &node->left : &node->right;
     }
 
+    // The walks' stacks are sized for fewer names than this.
+    if (table.count >= 0xFFFF) NOMEM_ABORT("NAME_STORE");
+
     // The name and the first value live in the node's own block: a descent touches one block
     // per level, and each definition costs one allocation.
     size_t key_length = text_length(key);
@@ -178,8 +183,10 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
     node->level = 1;
     *link = node;
     ++table.count;
+    uint32_t buckets_before = table.bucket_count;
     grow_index(table);
-    if (table.bucket_count) index_node(table, node);
+    // A new index took in every node already, this one included.
+    if (table.bucket_count && table.bucket_count == buckets_before) index_node(table, node);
 
     while (depth > 0) {
         NameNode** above = store_path[--depth];

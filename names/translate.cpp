@@ -9,7 +9,6 @@ namespace {
 // on the small DOS stack.
 TextBuf<256> logical_output;
 TextBuf<256> symbol_output;
-TextBuf<256> symbol_result;
 TextBuf<256> lookup_name;
 
 bool is_one_of(char c, const char* set) { return c != 0 && text_contains(set, c); }
@@ -99,6 +98,12 @@ void end_reference(const NameTable& table, const char* name, size_t length, bool
 // Plain characters that would carry the result past 255 are cut there, like a value that
 // does not fit; nothing is written beyond the area.
 const char* TRANSLATE_SYMBOLS(const NameTable& table, const char* input, const char* quotes) {
+    // The result area is also the kept last result; an input that is that result is read
+    // from a copy, so it can be fed back in.
+    char* own_copy = nullptr;
+    uintptr_t area = reinterpret_cast<uintptr_t>(symbol_output.c_str());
+    uintptr_t given = reinterpret_cast<uintptr_t>(input);
+    if (given >= area && given < area + 256) input = own_copy = checked_text(input, "TRANSLATE_SYMBOLS");
     symbol_output.clear();
     bool inside = false;
     const char* name = nullptr;
@@ -130,7 +135,6 @@ const char* TRANSLATE_SYMBOLS(const NameTable& table, const char* input, const c
         }
     }
 
-    // Copied last, so an input that is the previous result is read whole before it changes.
-    symbol_result.assign(symbol_output.c_str());
-    return symbol_result.c_str();
+    heap_free(own_copy);
+    return symbol_output.c_str();
 }

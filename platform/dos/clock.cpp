@@ -13,6 +13,7 @@ constexpr int16_t days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 24
 struct DosDate {
     uint16_t year;
     uint8_t month, day;  // 1-based, as DOS gives them
+    uint8_t weekday;     // Sunday is 0
     bool operator!=(const DosDate& other) const {
         return year != other.year || month != other.month || day != other.day;
     }
@@ -20,7 +21,7 @@ struct DosDate {
 
 DosDate dos_date() {
     call(0x21, 0x2a00);
-    return DosDate{cx(), uint8_t(dx() >> 8), uint8_t(dx())};
+    return DosDate{cx(), uint8_t(dx() >> 8), uint8_t(dx()), uint8_t(ax())};
 }
 
 bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -44,15 +45,13 @@ void calendar_time(CalendarTime& result) {
     int year = date.year;
     int month = date.month >= 1 && date.month <= 12 ? date.month - 1 : 0;
     int year_day = days_before_month[month] + date.day - 1 + (month > 1 && leap_year(year) ? 1 : 0);
-    // Days since Thursday 1 January 1970.
-    long days = 365L * (year - 1970) + (year - 1969) / 4 - (year - 1901) / 100 + (year - 1601) / 400 + year_day;
     result.second = clock.second;
     result.minute = clock.minute;
     result.hour = clock.hour;
     result.day = date.day;
     result.month = int16_t(month);
     result.year = int16_t(year - 1900);
-    result.weekday = int16_t((days + 4) % 7);
+    result.weekday = date.weekday;
     result.year_day = int16_t(year_day);
     result.daylight_saving = 0;
 }

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+constexpr uint32_t kReserveAfterExec = 512;
+
 using namespace dos;
 
 namespace {
@@ -65,8 +67,13 @@ int32_t run_program(const char* path, const char* command_tail) {
     parameters.fcb2_offset = offset_of(fcb2);
     parameters.tail_segment = parameters.fcb1_segment = parameters.fcb2_segment = segment;
 
+    // The block keeps a little room above the heap's top: a resident program started from
+    // here may hold the memory above until the end, and the shell must still be able to
+    // define names and open its windows then.
     uint16_t block = uint16_t(memory_top_segment - psp_segment);
-    uint16_t used = uint16_t((heap_top() + 15) >> 4);
+    uint32_t keep = heap_top() + kReserveAfterExec;
+    if (keep > uint32_t(block) * 16) keep = uint32_t(block) * 16;
+    uint16_t used = uint16_t((keep + 15) >> 4);
     if (!resize_block(used, nullptr)) {
         set_error_number(8);
         return -1;

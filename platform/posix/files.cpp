@@ -52,17 +52,19 @@ Stream* stream_open(const char* path) {
         set_error_number(error);
         return nullptr;
     }
-    int fd = open(host_name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only plain files: DOS opens no directory, and a device or a pipe (/dev/zero, a FIFO
+    // without a writer) would stall the shell on a line that never ends.
+    struct stat info;
+    if (stat(host_name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        set_error_number(5);
+        return nullptr;
+    }
+    int fd = open(host_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         set_error_number(host::dos_error(errno));
         return nullptr;
     }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(fd);
-        set_error_number(5);  // DOS opens no directory: access denied
-        return nullptr;
-    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Stream* stream = new Stream;
     stream->fd = fd;
     return stream;

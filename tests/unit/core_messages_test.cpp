@@ -22,13 +22,25 @@ protected:
     }
 };
 
+// Each message's own text names its ident; the enumeration and the catalogue must not drift.
 TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
-    for (int i = 0; i < static_cast<int>(Msg::count); ++i) {
-        const MessageEntry& entry = message_entry(static_cast<Msg>(i));
-        EXPECT_EQ(static_cast<int>(entry.id), i);
-        std::string prefix = std::string("KOV-") + entry.severity + "-" + entry.ident + ", ";
-        EXPECT_EQ(std::string(entry.text).substr(0, prefix.size()), prefix) << entry.text;
+    const std::pair<Msg, const char*> idents[] = {
+        {Msg::CNF, "E-CNF"},       {Msg::VERIFY, "I-VERIFY"}, {Msg::Start, "I-Start"},    {Msg::Alldone, "I-Alldone"},
+        {Msg::NOMEM, "F-NOMEM"},   {Msg::RABT, "F-RABT"},     {Msg::INVS, "F-INVS"},      {Msg::UKO, "W-UKO"},
+        {Msg::EXTCMD, "E-EXTCMD"}, {Msg::OPNE, "E-OPNE"},     {Msg::ADDSYM, "I-ADDSYM"},  {Msg::SNF, "W-SNF"},
+        {Msg::BADS, "F-BADS"},     {Msg::VNF, "W-VNF"},       {Msg::HEAPLFT, "I-HEAPLFT"}, {Msg::TIM, "I-TIM"},
+        {Msg::VERON, "I-VERON"},   {Msg::VEROFF, "I-VEROFF"}, {Msg::VERSION, "I-VERSION"}, {Msg::ENVFULL, "E-ENVFULL"},
+        {Msg::LONGCMD, "E-LONGCMD"},
+    };
+    ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));
+    for (const auto& [id, ident] : idents) {
+        std::string prefix = std::string("KOV-") + ident + ", ";
+        EXPECT_EQ(std::string(message_text(id)).substr(0, prefix.size()), prefix) << message_text(id);
+        EXPECT_EQ(message_severity(id), ident[0]);
     }
+    EXPECT_EQ(message_colour(Msg::UKO), 12);
+    EXPECT_EQ(message_colour(Msg::ADDSYM), 13);
+    EXPECT_EQ(message_colour(Msg::Start), 14);
 }
 
 TEST_F(Messages, ErrorThenInformationEachOnItsOwnRowInItsColour) {
