@@ -18,7 +18,7 @@ for bench in "$@"; do
     lookups)
         ninja -C "$host" kov_lookup_bench >/dev/null 2>&1 || { status=1; continue; }
         "$host/kov_lookup_bench" | tee "$host/lookup_bench.txt" || status=1
-        sed -n 's|^10,000 / 100: \([0-9.]*\) (full names).*|lookups: 10,000 names against 100: \1x for full names (goal: within 2x)|p' \
+        sed -n 's|^10,000 / 100: \([0-9.]*\) (full names), \([0-9.]*\) (abbreviations).*|lookups: 10,000 names against 100: \1x for full names, \2x for abbreviations (goal: within 2x)|p' \
             "$host/lookup_bench.txt" ;;
     dos)
         if [ -f "$dos/KOV.COM" ]; then

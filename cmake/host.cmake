@@ -17,7 +17,16 @@ file(GLOB KOV_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix
 add_executable(kov ${KOV_SHELL_SOURCES} ${KOV_HOST_SHARED} ${KOV_POSIX_SOURCES})
 target_include_directories(kov PRIVATE ${CMAKE_SOURCE_DIR} ${VTERM_INCLUDE})
 target_compile_options(kov PRIVATE ${KOV_WARNINGS} -O2)
-target_link_libraries(kov PRIVATE ${VTERM_LIBRARY} util)
+# Linked whole where the libraries allow it: a shell starts often, and the dynamic loader's
+# work was most of kov's start-up.
+find_library(VTERM_STATIC_LIBRARY libvterm.a)
+if(VTERM_STATIC_LIBRARY)
+    target_link_libraries(kov PRIVATE ${VTERM_STATIC_LIBRARY} util)
+    target_link_options(kov PRIVATE -static)
+else()
+    target_link_libraries(kov PRIVATE ${VTERM_LIBRARY} util)
+    target_link_options(kov PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 
 include(cmake/tests.cmake OPTIONAL)
 include(cmake/bench.cmake OPTIONAL)

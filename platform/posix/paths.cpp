@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -16,21 +18,42 @@
 namespace host {
 namespace {
 
-bool same_ignoring_case(const std::string& a, const char* b) {
-    size_t length = std::strlen(b);
-    if (a.size() != length) return false;
-    for (size_t i = 0; i < length; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+// The names of a directory by their upper-case spelling, read again only when the directory
+// changes: a command word is looked up along the whole PATH for every command, and reading
+// every PATH directory each time costs more than the command.
+struct Listing {
+    timespec changed{};
+    bool valid = false;
+    std::multimap<std::string, std::string> names;  // upper case -> as stored, in reading order
+};
+
+// Kept by the directory's identity, not its name: "." names another directory after a CD.
+const Listing* listing_of(const std::string& directory) {
+    static std::map<std::pair<dev_t, ino_t>, Listing> listings;
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    Listing& listing = listings[{info.st_dev, info.st_ino}];
+    if (listing.valid && listing.changed.tv_sec == info.st_mtim.tv_sec && listing.changed.tv_nsec == info.st_mtim.tv_nsec)
+        return &listing;
+    DIR* reading = opendir(directory.c_str());
+    if (!reading) return nullptr;
+    listing.names.clear();
+    while (dirent* entry = readdir(reading)) listing.names.emplace(upper(entry->d_name), entry->d_name);
+    closedir(reading);
+    listing.changed = info.st_mtim;
+    listing.valid = true;
+    return &listing;
 }
 
 // The entry of directory whose name equals name without regard to case; the exact spelling
@@ -43,17 +66,12 @@ std::string find_entry(const std::string& directory, const std::string& name, bo
         return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
     };
     if (acceptable(prefix + name)) return name;
-    DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+    const Listing* listing = listing_of(directory.empty() ? "." : directory);
     if (!listing) return "";
-    std::string found;
-    while (dirent* entry = readdir(listing)) {
-        if (same_ignoring_case(name, entry->d_name) && acceptable(prefix + entry->d_name)) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(listing);
-    return found;
+    auto range = listing->names.equal_range(upper(name));
+    for (auto it = range.first; it != range.second; ++it)
+        if (acceptable(prefix + it->second)) return it->second;
+    return "";
 }
 
 std::string lower(std::string text) {
