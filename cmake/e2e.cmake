@@ -17,3 +17,8 @@ add_test(NAME e2e_dos
          COMMAND ${Python3_EXECUTABLE} ${KOV_RUN_SCENARIOS} --build dos --build-dir ${KOV_DOS_BUILD}
                  ${KOV_SCENARIOS})
 set_tests_properties(e2e_host e2e_dos PROPERTIES TIMEOUT 600)
+
+# Window resizes at the prompt and while a child runs: kov in tmux, which can resize.
+add_test(NAME host_resize
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/host_resize_test.py --kov $<TARGET_FILE:kov>)
+set_tests_properties(host_resize PROPERTIES TIMEOUT 120)

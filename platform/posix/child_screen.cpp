@@ -20,10 +20,16 @@ ChildScreen::ChildScreen(int rows, int columns) : rows_(rows), columns_(columns)
     // brings the right cells back; the copying starts after it.
     const ScreenModel& model = screen();
     std::string picture;
+    // Trailing blanks are left out: the terminal model takes a row it was never given text for
+    // as empty, and when the window shrinks it drops empty rows at the bottom instead of
+    // pushing the top rows off the screen.
     for (int row = 0; row < std::min(rows, int{ScreenModel::kRows}); ++row) {
+        int end = std::min(columns, int{ScreenModel::kColumns});
+        while (end > 0 && (model.character(row, end - 1) == ' ' || model.character(row, end - 1) == 0)) --end;
+        if (end == 0) continue;
         picture += "\x1b[" + std::to_string(row + 1) + ";1H";
         int last = -1;
-        for (int column = 0; column < std::min(columns, int{ScreenModel::kColumns}); ++column) {
+        for (int column = 0; column < end; ++column) {
             uint8_t attribute = model.attribute_at(row, column);
             if (attribute != last) picture += renditions::sgr(attribute, false);
             last = attribute;

@@ -74,14 +74,16 @@ std::vector<std::string> arguments_for(const std::string& program, const char* t
     return arguments;
 }
 
-// Relays between the terminal and the child until it ends; returns its wait status.
-int relay(pid_t child, int master, host::ChildScreen& child_screen) {
+// Relays between the terminal and the child until it ends; returns its wait status.  resized
+// tells whether the window changed meanwhile.
+int relay(pid_t child, int master, host::ChildScreen& child_screen, bool& resized) {
     bool keys_from_terminal = host::input_is_terminal();
     int status = 0;
     bool ended = false;
     char buffer[4096];
     for (;;) {
         if (host::take_resize()) {
+            resized = true;
             winsize size = child_window();
             ioctl(master, TIOCSWINSZ, &size);
             child_screen.resize(size.ws_row, size.ws_col);
@@ -178,13 +180,17 @@ int32_t run_program(const char* path, const char* command_tail) {
     }
 
     int status;
+    bool resized = false;
     {
         host::ChildScreen child_screen(size.ws_row, size.ws_col);
-        status = relay(child, master, child_screen);
+        status = relay(child, master, child_screen, resized);
         child_screen.finish();
     }
     close(master);
     host::resume_terminal();
+    // The terminal rearranged what it showed when the window changed (some reflow the
+    // rows), so the screen is drawn again from the model, which the child's output went into.
+    if (resized) host::repaint();
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return 0;

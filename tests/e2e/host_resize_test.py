@@ -23,8 +23,11 @@ class Window:
     def __init__(self, kov, directory):
         self.socket = f"kov-resize-{os.getpid()}"
         self.target = "resize"
+        # The status goes through a file: tmux does not always learn it when the pane's
+        # terminal closes before the process is reaped.
+        self.status_file = os.path.join(directory, "status")
         command = (f"env -i TERM=xterm-256color COMSPEC=/bin/sh PATH={os.environ.get('PATH', '/usr/bin:/bin')} "
-                   f"LANG=C.UTF-8 {kov}")
+                   f"LANG=C.UTF-8 {kov}; echo $? > {self.status_file}")
         self.tmux("new-session", "-d", "-s", self.target, "-x", "80", "-y", "25", "-c", directory, command)
         self.tmux("set-option", "-t", self.target, "remain-on-exit", "on")
         self.tmux("set-option", "-t", self.target, "window-size", "manual")
@@ -60,8 +63,12 @@ class Window:
         self.tmux("resize-window", "-t", self.target, "-x", str(columns), "-y", str(rows))
 
     def status(self):
-        text = self.tmux("display-message", "-p", "-t", self.target, "#{pane_dead} #{pane_dead_status}").split()
-        return int(text[1]) if text and text[0] == "1" and len(text) > 1 else None
+        try:
+            with open(self.status_file) as handle:
+                text = handle.read().strip()
+        except OSError:
+            return None
+        return int(text) if text else None
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
@@ -132,8 +139,8 @@ def main():
     parser.add_argument("--kov", required=True)
     args = parser.parse_args()
     if not shutil.which("tmux"):
-        print("SKIP host resize: tmux is not installed")
-        return 0
+        print("FAIL host resize: tmux is not installed (make test installs it)")
+        return 1
     failures = run(os.path.abspath(args.kov))
     for failure in failures:
         print(f"FAIL host resize\n{failure}")
