@@ -97,9 +97,9 @@ platform::Stream* FIND_CMDFILE(const char* name, const char*) {
     return open_in(home_dir, bare.c_str());
 }
 
-void SPLIT_FILESPEC(const char* specification, FileSpec& parts) {
+void SPLIT_FILESPEC(const char* filespec, FileSpec& parts) {
     parts.drive[0] = parts.directory[0] = parts.name[0] = parts.extension[0] = 0;
-    const char* rest = specification;
+    const char* rest = filespec;
 
     if (const char* colon = text_find(rest, ':')) {
         take_part(parts.drive, rest, static_cast<size_t>(colon - rest) + 1, sizeof parts.drive - 1);

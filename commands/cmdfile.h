@@ -18,7 +18,7 @@ struct FileSpec {
     char name[9];
     char extension[5];
 };
-void SPLIT_FILESPEC(const char* specification, FileSpec& parts);
+void SPLIT_FILESPEC(const char* filespec, FileSpec& parts);
 
 char* INIT_CMDFILE_DIR();
 

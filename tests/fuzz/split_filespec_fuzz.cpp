@@ -1,4 +1,4 @@
-// SPLIT_FILESPEC on any file specification, against the splitting rule written out again;
+// SPLIT_FILESPEC on any file filespec, against the splitting rule written out again;
 // every part ends within its area.
 #include <cstring>
 
@@ -11,9 +11,9 @@ struct Parts {
     std::string drive, directory, name, extension;
 };
 
-Parts split(const std::string& specification) {
+Parts split(const std::string& filespec) {
     Parts parts;
-    std::string rest = specification;
+    std::string rest = filespec;
     size_t colon = rest.find(':');
     if (colon != std::string::npos) {
         parts.drive = rest.substr(0, std::min<size_t>(colon + 1, 2));
@@ -39,26 +39,26 @@ std::string part(const char* area, size_t size, const std::string& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string specification;
-    for (size_t i = 0; i < size && specification.size() < 300; ++i)
-        if (data[i]) specification += static_cast<char>(data[i]);
+    std::string filespec;
+    for (size_t i = 0; i < size && filespec.size() < 300; ++i)
+        if (data[i]) filespec += static_cast<char>(data[i]);
 
     // A heap copy of the exact size, so that a read past its end is seen.
-    char* copy = new char[specification.size() + 1];
-    std::memcpy(copy, specification.c_str(), specification.size() + 1);
-    FileSpec* spec = new FileSpec;
-    std::memset(spec, 0x5A, sizeof *spec);
-    SPLIT_FILESPEC(copy, *spec);
-    Parts expected = split(specification);
-    std::string drive = part(spec->drive, sizeof spec->drive, specification);
-    std::string directory = part(spec->directory, sizeof spec->directory, specification);
-    std::string name = part(spec->name, sizeof spec->name, specification);
-    std::string extension = part(spec->extension, sizeof spec->extension, specification);
-    FUZZ_CHECK_EQ(drive, expected.drive, specification);
-    FUZZ_CHECK_EQ(directory, expected.directory, specification);
-    FUZZ_CHECK_EQ(name, expected.name, specification);
-    FUZZ_CHECK_EQ(extension, expected.extension, specification);
-    delete spec;
+    char* copy = new char[filespec.size() + 1];
+    std::memcpy(copy, filespec.c_str(), filespec.size() + 1);
+    FileSpec* parts = new FileSpec;
+    std::memset(parts, 0x5A, sizeof *parts);
+    SPLIT_FILESPEC(copy, *parts);
+    Parts expected = split(filespec);
+    std::string drive = part(parts->drive, sizeof parts->drive, filespec);
+    std::string directory = part(parts->directory, sizeof parts->directory, filespec);
+    std::string name = part(parts->name, sizeof parts->name, filespec);
+    std::string extension = part(parts->extension, sizeof parts->extension, filespec);
+    FUZZ_CHECK_EQ(drive, expected.drive, filespec);
+    FUZZ_CHECK_EQ(directory, expected.directory, filespec);
+    FUZZ_CHECK_EQ(name, expected.name, filespec);
+    FUZZ_CHECK_EQ(extension, expected.extension, filespec);
+    delete parts;
     delete[] copy;
     return 0;
 }

@@ -53,7 +53,7 @@ protected:
 };
 
 struct SplitCase {
-    std::string specification, drive, directory, name, extension;
+    std::string filespec, drive, directory, name, extension;
 };
 
 TEST_F(CommandFiles, SplitFilespec) {
@@ -73,11 +73,11 @@ TEST_F(CommandFiles, SplitFilespec) {
     };
     for (const SplitCase& c : cases) {
         FileSpec parts;
-        SPLIT_FILESPEC(c.specification.c_str(), parts);
-        EXPECT_EQ(parts.drive, c.drive) << c.specification;
-        EXPECT_EQ(parts.directory, c.directory) << c.specification;
-        EXPECT_EQ(parts.name, c.name) << c.specification;
-        EXPECT_EQ(parts.extension, c.extension) << c.specification;
+        SPLIT_FILESPEC(c.filespec.c_str(), parts);
+        EXPECT_EQ(parts.drive, c.drive) << c.filespec;
+        EXPECT_EQ(parts.directory, c.directory) << c.filespec;
+        EXPECT_EQ(parts.name, c.name) << c.filespec;
+        EXPECT_EQ(parts.extension, c.extension) << c.filespec;
     }
 }
 
