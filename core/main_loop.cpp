@@ -47,7 +47,7 @@ void run_one_command() {
     heap_free(translated);
 }
 
-void kov_main() {
+void start_shell() {
     init_version_text();
     reset_name_tables();
     DETECT_DISPLAY();
@@ -63,6 +63,9 @@ void kov_main() {
     quiet_open = 1;
     GETFL_CMD("KOVSETUP.DAT");
     quiet_open = 0;
+}
 
+void kov_main() {
+    start_shell();
     for (;;) run_one_command();
 }

@@ -15,27 +15,6 @@
 #include "names/resolve.h"
 #include "tests/fuzz/fuzz_support.h"
 
-namespace {
-
-// The start-up of the program, without its endless loop.
-void start_up() {
-    init_version_text();
-    reset_name_tables();
-    DETECT_DISPLAY();
-    refresh_prompt();
-    GET_COMSPEC();
-    cmdfile_dir = INIT_CMDFILE_DIR();
-    INIT_HISTORY();
-    recall_text.clear();
-    init_home_dir();
-    SET_COLOURS(1);
-    BANNER("Starting");
-    quiet_open = 1;
-    GETFL_CMD("KOVSETUP.DAT");
-    quiet_open = 0;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
@@ -51,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake::add_file("C:\\KOVSETUP.DAT", in.bytes);
     fake::add_file("C:\\CMDS\\OTHER.CMD", "SAY other\nDEFINE SYMBOL O OTHER\n");
     fuzz::run_guarded([&] {
-        start_up();
+        start_shell();
         for (int turn = 0; turn < 400; ++turn) {
             run_one_command();
             FUZZ_CHECK(command_word.length() <= 82, in.bytes, command_word.c_str());
