@@ -259,6 +259,40 @@ TEST_F(NameTables, AgreesWithAnInOrderScan) {
     EXPECT_LE(height(table.root), 2 * std::log2(in_order.size() + 1));
 }
 
+// In a large table, with the index by exact name in use, every definition, new or with a
+// changed mark, must keep each answer equal to the in-order scan's.
+TEST_F(NameTables, LargeTableAnswersStayRightAsDefinitionsChange) {
+    fake::reset(16 * 1024 * 1024);
+    std::mt19937 random(1991);
+    std::vector<std::string> names;
+    for (int i = 0; i < 1100; ++i) {
+        std::string name = "N" + std::to_string(i);
+        NAME_STORE(table, name.c_str(), "plain");
+        names.push_back(name);
+    }
+    auto scan = [&](const char* typed) {
+        std::vector<const NameNode*> in_order;
+        NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<const NameNode*>*>(context)->push_back(&node); },
+                  &in_order);
+        for (const NameNode* node : in_order)
+            if (NAME_MATCH(typed, node->name, node->abbreviation_length) == 0) return std::string(node->value);
+        return std::string("(none)");
+    };
+    const char* probes[] = {"N", "N1", "N10", "N100", "N1000", "N2", "N9", "N10000", "M", "n5"};
+    for (int round = 0; round < 300; ++round) {
+        // A name of the table gets a new mark somewhere (or none), or a new name comes in.
+        std::string name = random() % 4 ? names[random() % names.size()] : "N" + std::to_string(2000 + round);
+        std::string typed = name;
+        size_t mark = random() % (name.size() + 1);
+        if (mark < name.size()) typed.insert(mark, "*");
+        std::string value = "v" + std::to_string(round);
+        NAME_STORE(table, typed.c_str(), value.c_str());
+        for (const char* probe : probes) ASSERT_EQ(found(table, probe), scan(probe)) << "after " << typed << ", " << probe;
+        std::string part = name.substr(0, 1 + random() % name.size());
+        ASSERT_EQ(found(table, part.c_str()), scan(part.c_str())) << "after " << typed << ", " << part;
+    }
+}
+
 TEST_F(NameTables, ExhaustedMemoryStopsTheProgram) {
     fake::reset(2048);
     SET_COLOURS(1);
