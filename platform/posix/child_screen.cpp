@@ -9,11 +9,26 @@
 
 namespace host {
 
+namespace {
+
+// One terminal model serves every child in turn, reset for each: making one afresh costs more
+// than a short command.
+VTerm* shared_terminal = nullptr;
+
+}  // namespace
+
 ChildScreen::ChildScreen(int rows, int columns) : rows_(rows), columns_(columns) {
-    terminal_ = vterm_new(rows, columns);
-    vterm_set_utf8(terminal_, 1);
+    if (!shared_terminal) {
+        shared_terminal = vterm_new(rows, columns);
+        vterm_set_utf8(shared_terminal, 1);
+        vterm_screen_enable_altscreen(vterm_obtain_screen(shared_terminal), 1);
+    }
+    terminal_ = shared_terminal;
     screen_ = vterm_obtain_screen(terminal_);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_callbacks(screen_, nullptr, nullptr);
+    int old_rows, old_columns;
+    vterm_get_size(terminal_, &old_rows, &old_columns);
+    if (old_rows != rows || old_columns != columns) vterm_set_size(terminal_, rows, columns);
     vterm_screen_reset(screen_, 1);
 
     // The model's picture first, in full colour whatever the display, so that scrolling
@@ -48,7 +63,7 @@ ChildScreen::ChildScreen(int rows, int columns) : rows_(rows), columns_(columns)
     vterm_screen_set_callbacks(screen_, &callbacks, this);
 }
 
-ChildScreen::~ChildScreen() { vterm_free(terminal_); }
+ChildScreen::~ChildScreen() { vterm_screen_set_callbacks(screen_, nullptr, nullptr); }
 
 void ChildScreen::feed(const char* bytes, size_t length) { vterm_input_write(terminal_, bytes, length); }
 

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,8 @@
 #include "platform/platform.h"
 #include "platform/posix/child_screen.h"
 #include "platform/posix/host.h"
+
+extern char** environ;
 
 namespace {
 
@@ -140,42 +144,42 @@ int32_t run_program(const char* path, const char* command_tail) {
     argv.push_back(nullptr);
 
     host::flush_output();
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
+    winsize size = child_window();
+    int master = -1, slave = -1;
+    char slave_name[128];
+    if (openpty(&master, &slave, slave_name, nullptr, &size) != 0) {
         set_error_number(host::dos_error(errno));
         return -1;
     }
-    winsize size = child_window();
-    int master = -1;
-    pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) {
-        int error = errno;
-        close(report[0]);
-        close(report[1]);
-        set_error_number(host::dos_error(error));
-        return -1;
-    }
-    if (child == 0) {
-        close(report[0]);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGPIPE, SIG_DFL);
-        execv(argv[0], argv.data());
-        int error = errno;
-        ssize_t ignored = write(report[1], &error, sizeof error);
-        (void)ignored;
-        _exit(127);
-    }
-    close(report[1]);
-    int exec_error = 0;
-    ssize_t got;
-    do got = read(report[0], &exec_error, sizeof exec_error);
-    while (got < 0 && errno == EINTR);
-    close(report[0]);
-    if (got == sizeof exec_error) {
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+
+    // Started without copying the shell (posix_spawn does not duplicate its memory as fork
+    // does): a session of its own, whose controlling terminal is the new one, opened as its
+    // standard input, output and error; the signals the shell ignores are its own again.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, slave_name, O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&files, STDIN_FILENO, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&files, STDIN_FILENO, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t child = -1;
+    int spawn_error = posix_spawn(&child, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    close(slave);
+    if (spawn_error != 0) {
         close(master);
-        set_error_number(host::dos_error(exec_error));
+        set_error_number(host::dos_error(spawn_error));
         return -1;
     }
 
