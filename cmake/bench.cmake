@@ -1,7 +1,8 @@
 # Speed measurements on the host, without sanitizers; not tests.
 add_executable(kov_lookup_bench ${CMAKE_SOURCE_DIR}/bench/lookup_bench.cpp
                ${CMAKE_SOURCE_DIR}/names/name_table.cpp
-               ${CMAKE_SOURCE_DIR}/base/text.cpp ${CMAKE_SOURCE_DIR}/base/heap.cpp ${CMAKE_SOURCE_DIR}/base/format.cpp
+               ${CMAKE_SOURCE_DIR}/base/text.cpp ${CMAKE_SOURCE_DIR}/base/heap.cpp ${CMAKE_SOURCE_DIR}/base/heap_text.cpp
+               ${CMAKE_SOURCE_DIR}/base/format.cpp
                ${CMAKE_SOURCE_DIR}/core/messages.cpp ${CMAKE_SOURCE_DIR}/core/calendar.cpp
                ${CMAKE_SOURCE_DIR}/core/display.cpp
                ${CMAKE_SOURCE_DIR}/tests/fake/fake_platform.cpp ${KOV_HOST_SHARED})

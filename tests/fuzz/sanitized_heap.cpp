@@ -63,23 +63,3 @@ void heap_free(void* block) {
 uintptr_t heap_top() { return arena_base + in_use; }
 
 uint32_t heap_bytes_left() { return static_cast<uint32_t>(budget - in_use); }
-
-char* heap_text_n(const char* text, size_t length) {
-    char* copy = static_cast<char*>(heap_alloc(length + 1));
-    if (!copy) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
-}
-
-char* heap_text(const char* text) { return heap_text_n(text, text_length(text)); }
-
-char* heap_text_concat(const char* first, const char* second) {
-    size_t a = text_length(first), b = text_length(second);
-    char* copy = static_cast<char*>(heap_alloc(a + b + 1));
-    if (!copy) return nullptr;
-    std::memcpy(copy, first, a);
-    std::memcpy(copy + a, second, b);
-    copy[a + b] = 0;
-    return copy;
-}

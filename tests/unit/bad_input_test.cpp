@@ -14,36 +14,9 @@
 #include "names/name_table.h"
 #include "platform/platform.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/unit/shell_harness.h"
 
 namespace {
-
-constexpr int kNotEnded = -1000;
-
-// Runs the shell from its start until it ends; the status, or kNotEnded when the keys ran
-// out first (a shell that waits for more keys has not hung, but has not ended either).
-int run_shell(const std::string& keys) {
-    fake::type(keys);
-    reset_acquisition();
-    reset_editor();
-    cmdfile_active = 0;
-    cmdfile_stream = nullptr;
-    cmdfile_name = nullptr;
-    verify_on = 0;
-    try {
-        kov_main();
-    } catch (const fake::ProgramExit& exit) {
-        return exit.status;
-    } catch (const fake::OutOfKeys&) {
-        return kNotEnded;
-    }
-    return -2000;
-}
-
-int find_row(const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (fake::row(r) == text) return r;
-    return 0;
-}
 
 int find_row_starting(const std::string& start) {
     for (int r = 1; r <= 25; ++r)

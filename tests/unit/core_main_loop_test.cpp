@@ -6,31 +6,9 @@
 #include "input/acquisition.h"
 #include "input/editor.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/unit/shell_harness.h"
 
 namespace {
-
-// Runs the whole shell on the fake machine until it ends; returns its status.
-int run_shell(const std::string& keys) {
-    fake::type(keys);
-    reset_acquisition();
-    reset_editor();
-    cmdfile_active = 0;
-    verify_on = 0;
-    try {
-        kov_main();
-    } catch (const fake::ProgramExit& exit) {
-        return exit.status;
-    } catch (const fake::OutOfKeys&) {
-        return -1000;
-    }
-    return -2000;
-}
-
-int find_row(const std::string& text) {
-    for (int r = 1; r <= 25; ++r)
-        if (fake::row(r) == text) return r;
-    return 0;
-}
 
 class MainLoop : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "input/editor.h"
 #include "input/history.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/unit/shell_harness.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ class InputAcquisition : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        INIT_HISTORY();
-        reset_editor();
-        reset_acquisition();
-        cmdfile_active = 0;
-        cmdfile_stream = nullptr;
-        cmdfile_name = nullptr;
+        reset_input();
         SET_COLOURS(1);
         fake::machine().environment = {"PROMPT=C>"};
     }

@@ -11,6 +11,7 @@
 #include "input/editor.h"
 #include "input/history.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/unit/shell_harness.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ class InputEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        INIT_HISTORY();
-        reset_editor();
-        reset_acquisition();
+        reset_input();
         SET_COLOURS(1);
         current_colour = 7;
         dv_present = 0;

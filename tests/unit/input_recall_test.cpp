@@ -12,6 +12,7 @@
 #include "input/history.h"
 #include "input/recall.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/unit/shell_harness.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ class InputRecall : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        INIT_HISTORY();
-        reset_editor();
-        reset_acquisition();
-        cmdfile_active = 0;
-        cmdfile_stream = nullptr;
-        cmdfile_name = nullptr;
+        reset_input();
         SET_COLOURS(1);
         DETECT_DISPLAY();
         fake::machine().environment = {"PROMPT=C>"};

@@ -9,6 +9,7 @@
 #include "names/name_table.h"
 #include "names/resolve.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/unit/shell_harness.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ protected:
     void SetUp() override {
         fake::reset();
         reset_name_tables();
-        reset_acquisition();
-        reset_editor();
-        INIT_HISTORY();
-        cmdfile_active = 0;
+        reset_input();
         SET_COLOURS(1);
         NAME_STORE(symbol_table, "LI*ST", "DIR /W");
         NAME_STORE(symbol_table, "CP", "COPY % C:\\SAVE");
