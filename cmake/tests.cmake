@@ -17,3 +17,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 include(cmake/e2e.cmake OPTIONAL)
 include(cmake/docs.cmake OPTIONAL)
 include(cmake/fuzz.cmake OPTIONAL)
+
+# The folders form one stack: the tree passes the layer check, and the check catches a
+# planted upward or mutual include.
+add_test(NAME layers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_layers.py ${CMAKE_SOURCE_DIR})
+add_test(NAME layers_planted COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers/planted_test.py)

@@ -2,7 +2,7 @@
 
 #include "base/heap.h"
 #include "base/text.h"
-#include "core/external.h"
+#include "core/error_texts.h"
 #include "core/messages.h"
 #include "input/acquisition.h"
 #include "names/name_table.h"
@@ -13,16 +13,6 @@ char* home_dir = nullptr;
 char* cmdfile_dir = nullptr;
 
 namespace {
-
-// Gives up the command file being read; its remaining lines are never read.
-void drop_command_file() {
-    if (!cmdfile_active) return;
-    if (cmdfile_stream) platform::stream_close(cmdfile_stream);
-    heap_free(cmdfile_name);
-    cmdfile_stream = nullptr;
-    cmdfile_name = nullptr;
-    cmdfile_active = 0;
-}
 
 platform::Stream* open_in(const char* directory, const char* bare_name) {
     char* path = heap_text_concat(directory, bare_name);
@@ -62,14 +52,12 @@ int32_t GETFL_CMD(const char* text) {
         return -1;
     }
 
-    drop_command_file();
+    end_command_file();
 
     platform::Stream* stream = FIND_CMDFILE(name, "rt");
     int error = platform::error_number();
     if (stream) {
-        cmdfile_stream = stream;
-        cmdfile_name = copy;
-        cmdfile_active = 1;
+        open_command_file(stream, copy);
         return 1;
     }
 

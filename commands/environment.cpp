@@ -2,7 +2,7 @@
 
 #include "base/heap.h"
 #include "base/text.h"
-#include "core/external.h"
+#include "core/comspec.h"
 #include "core/messages.h"
 #include "platform/platform.h"
 

@@ -1,18 +1,9 @@
 #include "commands/prompt.h"
 
-#include "base/format.h"
-#include "core/calendar.h"
+#include "base/text.h"
 #include "core/messages.h"
+#include "input/prompt.h"
 #include "platform/platform.h"
-
-TextBuf<84> prompt_text;
-
-namespace {
-
-// At most 81 characters; whatever a long setting renders beyond that is cut.
-TextBuf<82> rendered;
-
-}  // namespace
 
 int32_t PROMPT_CMD(const char* text) {
     if (!*text) return 1;
@@ -23,63 +14,4 @@ int32_t PROMPT_CMD(const char* text) {
     if (!platform::env_set(entry.c_str())) NOMEM_ABORT("PROMPT_CMD");
     prompt_text.clear();
     return 1;
-}
-
-const char* RENDER_PROMPT() {
-    rendered.clear();
-    const char* setting = platform::env_get("PROMPT");
-    if (!setting) return rendered.c_str();
-    for (const char* p = setting; *p; ++p) {
-        if (*p != '$') {
-            rendered.append(*p);
-            continue;
-        }
-        // A "$" at the very end has no code after it and shows nothing.
-        if (!p[1]) break;
-        PROMPT_CODE(*++p);
-    }
-    return rendered.c_str();
-}
-
-void PROMPT_CODE(char code) {
-    char piece[40];
-    switch (upper_ascii(code)) {
-    case '$': rendered.append('$'); break;
-    case 'B': rendered.append('|'); break;
-    case 'D': {
-        const CalendarRecord& now = CALENDAR_NOW();
-        format_text(piece, sizeof piece, "%s %d-%02d-%d", now.short_day_name, now.month, now.day, now.year);
-        rendered.append(piece);
-        break;
-    }
-    case 'E': rendered.append('\x1b'); break;
-    case 'G': rendered.append('>'); break;
-    case 'H': rendered.append('\b'); break;
-    case 'L': rendered.append('<'); break;
-    case 'N':
-    case 'P': {
-        char directory[81];
-        if (!platform::current_directory(directory, sizeof directory)) break;
-        if (upper_ascii(code) == 'N')
-            rendered.append(directory[0]);
-        else
-            rendered.append(directory);
-        break;
-    }
-    case 'Q': rendered.append('='); break;
-    case 'T': {
-        const CalendarRecord& now = CALENDAR_NOW();
-        format_text(piece, sizeof piece, "%2d:%02d:%02d.%02d", now.clock_hour, now.clock_minute, now.clock_second,
-                    now.clock_hundredths);
-        rendered.append(piece);
-        break;
-    }
-    case '_': rendered.append("\r\n"); break;
-    default: break;  // an unknown code and its "$" both vanish
-    }
-}
-
-void refresh_prompt() {
-    prompt_text.clear();
-    prompt_text.append(RENDER_PROMPT());
 }

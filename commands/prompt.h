@@ -1,15 +1,6 @@
-// The prompt from the PROMPT variable and its $ codes; the PROMPT command.
+// The PROMPT command.
 #pragma once
 
 #include <cstdint>
 
-#include "base/text.h"
-
-extern TextBuf<84> prompt_text;
-
 int32_t PROMPT_CMD(const char* text);
-const char* RENDER_PROMPT();
-void PROMPT_CODE(char code);
-
-// prompt_text emptied and refilled from RENDER_PROMPT.
-void refresh_prompt();

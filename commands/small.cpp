@@ -1,10 +1,8 @@
 #include "commands/small.h"
 
-#include "base/heap.h"
-#include "core/calendar.h"
-#include "core/main_loop.h"
 #include "core/messages.h"
-#include "core/tables.h"
+
+int32_t verify_on = 0;
 
 // The text is data: a "%" in it is shown as typed.
 int32_t SAY_CMD(const char* text) {
@@ -25,22 +23,4 @@ int32_t VERIFY_CMD(const char*) {
     return 1;
 }
 
-int32_t SHOW_CMD(const char* text) { return OPT_DISP(show_options, "Show", text); }
-
-// Only the untouched space above the heap's top counts; holes freed below it do not.
-int32_t SHOW_CORE(const char*) {
-    uint32_t left = heap_bytes_left();
-    report(Msg::HEAPLFT, static_cast<unsigned long>(left), static_cast<unsigned long>(left >> 10));
-    return 1;
-}
-
-int32_t SHOW_TIME(const char*) {
-    const CalendarRecord& now = CALENDAR_NOW();
-    report(Msg::TIM, now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
-    return 1;
-}
-
-int32_t SHOW_VERSION(const char*) {
-    report(Msg::VERSION, version_text.c_str());
-    return 1;
-}
+int32_t EXIT_CMD(const char*) { close_session(); }

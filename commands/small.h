@@ -1,12 +1,12 @@
-// SAY, CLEAR, DEFINE VERIFY and the SHOW items.
+// SAY, CLEAR, DEFINE VERIFY and EXIT.
 #pragma once
 
 #include <cstdint>
 
+// Each command is echoed before it runs while this is set.
+extern int32_t verify_on;
+
 int32_t SAY_CMD(const char* text);
 int32_t CLEAR_CMD(const char* text);
 int32_t VERIFY_CMD(const char* text);
-int32_t SHOW_CMD(const char* text);
-int32_t SHOW_CORE(const char* text);
-int32_t SHOW_TIME(const char* text);
-int32_t SHOW_VERSION(const char* text);
+[[noreturn]] int32_t EXIT_CMD(const char* text);

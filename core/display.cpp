@@ -7,6 +7,13 @@ uint16_t screen_segment = 0xB800;
 uint16_t screen_offset = 0;
 uint16_t dv_present = 0;
 
+void reset_display() {
+    monochrome = 0;
+    screen_segment = 0xB800;
+    screen_offset = 0;
+    dv_present = 0;
+}
+
 void DETECT_DISPLAY() {
     uint16_t equipment = platform::bios_equipment_list();
     if ((equipment & 0x30) == 0x30) {

@@ -8,6 +8,8 @@ extern uint16_t screen_segment;
 extern uint16_t screen_offset;
 extern uint16_t dv_present;
 
+// The display fields as before DETECT_DISPLAY.
+void reset_display();
 void DETECT_DISPLAY();
 uint16_t DV_DETECT();
 uint16_t VIDEO_BUFFER(uint16_t segment);

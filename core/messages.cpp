@@ -113,7 +113,7 @@ void BANNER(const char* word) {
     PUT_COLORED(colours.banner, banner_buffer);
 }
 
-int32_t EXIT_CMD(const char*) {
+void close_session() {
     const CalendarRecord& now = CALENDAR_NOW();
     format_text(banner_buffer, sizeof banner_buffer, message_text(Msg::Alldone), version_text.c_str(),
                 now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
@@ -145,6 +145,13 @@ void CLEAR_SCREEN(uint8_t colour) {
 
 void GOTO_POS(uint8_t row, uint8_t column) {
     if (row >= 1 && column >= 1) platform::console_goto(platform::CursorPos{row, column});
+}
+
+void reset_messages() {
+    colours = ColourRoles{};
+    colour_on = 1;
+    current_colour = 7;
+    version_text.clear();
 }
 
 void init_version_text() {

@@ -49,11 +49,15 @@ void con_newline();  // "\n\r"
 void PUT_COLORED(uint8_t colour, const char* text);
 int32_t SET_COLOURS(int32_t flag);
 void BANNER(const char* word);
-[[noreturn]] int32_t EXIT_CMD(const char* text);
+// The closing banner, then the program ends with status 0.
+[[noreturn]] void close_session();
 [[noreturn]] void NOMEM_ABORT(const char* routine);
 int32_t INVALID_SYNTAX();
 void CLEAR_SCREEN(uint8_t colour);
 void GOTO_POS(uint8_t row, uint8_t column);
+
+// The colour roles and version_text as before start-up.
+void reset_messages();
 
 // Forms version_text.
 void init_version_text();

@@ -1,4 +1,4 @@
-// The command table and the DEFINE and SHOW option tables.
+// Rows of names and handlers, for the command table and the option tables, and their lookup.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +9,6 @@ struct CommandEntry {
     const char* name;  // upper case; null ends the table
     Handler handler;
 };
-
-extern const CommandEntry command_table[];
-extern const CommandEntry define_options[];
-extern const CommandEntry show_options[];
 
 // The first row whose name begins with word (case counts), or null.
 const CommandEntry* TABLE_LOOKUP(const CommandEntry* table, const char* word);

@@ -70,6 +70,15 @@ int16_t take_from_remainder(char* raw_line, int16_t size, char* command) {
     return deliver_piece(CLEAN_LINE(raw_line), command);
 }
 
+}  // namespace
+
+void open_command_file(platform::Stream* stream, char* name) {
+    end_command_file();
+    cmdfile_stream = stream;
+    cmdfile_name = name;
+    cmdfile_active = 1;
+}
+
 void end_command_file() {
     if (cmdfile_stream) platform::stream_close(cmdfile_stream);
     cmdfile_stream = nullptr;
@@ -77,8 +86,6 @@ void end_command_file() {
     cmdfile_name = nullptr;
     cmdfile_active = 0;
 }
-
-}  // namespace
 
 char* CLEAN_LINE(const char* text) {
     while (*text == ' ') ++text;
@@ -173,4 +180,7 @@ int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
 
 void reset_acquisition() {
     pending_remainder = nullptr;
+    cmdfile_active = 0;
+    cmdfile_stream = nullptr;
+    cmdfile_name = nullptr;
 }

@@ -4,16 +4,21 @@
 
 #include <cstdint>
 
+#include "core/result_codes.h"
 #include "platform/platform.h"
 
-constexpr int16_t RC_COMMAND = 1;
-constexpr int16_t RC_END_OF_FILE = -1;
-constexpr int16_t RC_NO_COMMAND = -1015;
 
 // The command-file state; command files do not nest.
 extern int32_t cmdfile_active;
 extern platform::Stream* cmdfile_stream;
 extern char* cmdfile_name;
+
+// The stream becomes the command file, read from its next line on; name is a heap text the
+// state owns from now on.  A command file already open is ended first.
+void open_command_file(platform::Stream* stream, char* name);
+
+// Closes the command file, if one is open; its remaining lines are never read.
+void end_command_file();
 
 // Fills the command buffer (83 bytes) with the next command; size is the raw-line buffer's.
 int16_t READ_CMD(char* raw_line, int16_t size, char* command);
@@ -24,5 +29,5 @@ char* CLEAN_LINE(const char* text);
 // One line of the command file into buffer; -1 at the end of the file.
 int16_t READ_FILE_LINE(platform::Stream* stream, char* buffer, int16_t limit);
 
-// Forgets any pending remainder (start-up and tests); it is not released.
+// No pending remainder and no command file (start-up and tests); neither is released.
 void reset_acquisition();

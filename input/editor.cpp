@@ -1,10 +1,10 @@
 #include "input/editor.h"
 
 #include "base/heap.h"
-#include "commands/prompt.h"
 #include "core/display.h"
 #include "core/messages.h"
 #include "input/history.h"
+#include "input/prompt.h"
 #include "platform/platform.h"
 
 TextBuf<83> recall_text;
@@ -242,7 +242,7 @@ void KEY_IDLE() {
 uint8_t wait_for_key() {
     // Keys redirected from a file that ends without EXIT: DOS goes on saying a key is ready
     // and hands out junk, so the end is asked for before every key.
-    if (platform::input_exhausted()) EXIT_CMD("");
+    if (platform::input_exhausted()) close_session();
     while (!platform::key_ready()) KEY_IDLE();
     return platform::key_read();
 }

@@ -1,7 +1,7 @@
 #include "names/resolve.h"
 
 #include "core/messages.h"
-#include "input/acquisition.h"
+#include "core/result_codes.h"
 #include "names/name_table.h"
 
 TextBuf<83> command_word;
@@ -131,13 +131,10 @@ int16_t resolve_command(const char* command) {
     return RC_COMMAND;
 }
 
-// A command refused with its own report goes on to the next one, so that the report is not
-// followed by "No Command on line".
-int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command_size) {
-    for (;;) {
-        int16_t result = READ_CMD(raw_line, raw_size, command);
-        if (result != RC_COMMAND) return result;
-        result = resolve_command(command);
-        if (!refused) return result;
-    }
+bool command_refused() { return refused; }
+
+void reset_resolution() {
+    command_word.clear();
+    argument_text.clear();
+    refused = false;
 }

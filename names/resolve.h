@@ -11,8 +11,12 @@ extern TextBuf<83> argument_text;
 
 extern const char* const PREFIX_COMMANDS[3];
 
-int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command_size);
-
 // Splits one command from line acquisition into command_word and argument_text, expanding a
 // symbol used as the command word.  RC_NO_COMMAND when nothing is left to run.
 int16_t resolve_command(const char* command);
+
+// The last command was refused with a report of its own (a symbol's command too long).
+bool command_refused();
+
+// Command word, argument text and the refusal as before start-up.
+void reset_resolution();

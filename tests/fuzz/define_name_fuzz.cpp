@@ -3,7 +3,7 @@
 // and SHOW SYMBOL must list and find them.
 #include <cstring>
 
-#include "names/define.h"
+#include "commands/define.h"
 #include "names/name_table.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -4,16 +4,10 @@
 #include <cstdlib>
 
 #include "base/heap.h"
-#include "commands/cmdfile.h"
-#include "commands/prompt.h"
-#include "core/display.h"
-#include "core/external.h"
-#include "core/main_loop.h"
+#include "core/comspec.h"
 #include "core/messages.h"
 #include "input/acquisition.h"
-#include "input/editor.h"
-#include "input/history.h"
-#include "names/name_table.h"
+#include "shell/start.h"
 #include "tests/fake/fake_platform.h"
 
 namespace fuzz {
@@ -27,22 +21,9 @@ Input read_input(const uint8_t* data, size_t size) {
 void fresh_shell(size_t heap_size) {
     // The stream belongs to the fake file system, not to the shell's heap.
     if (cmdfile_stream) platform::stream_close(cmdfile_stream);
-    cmdfile_stream = nullptr;
-    cmdfile_name = nullptr;
-    cmdfile_active = 0;
     fake::reset(heap_size);
     // Texts of the last input went with its heap: forget them, as start-up would find them.
-    comspec_path = nullptr;
-    home_dir = nullptr;
-    cmdfile_dir = nullptr;
-    quiet_open = 0;
-    verify_on = 0;
-    monochrome = 0;
-    reset_name_tables();
-    reset_acquisition();
-    reset_editor();
-    INIT_HISTORY();
-    prompt_text.clear();
+    reset_shell_state();
     SET_COLOURS(1);
     fake::machine().environment = {"COMSPEC=C:\\COMMAND.COM", "PROMPT=$P$G"};
     comspec_path = heap_text("C:\\COMMAND.COM");

@@ -6,9 +6,10 @@
 
 #include "base/heap.h"
 #include "input/acquisition.h"
-#include "names/define.h"
+#include "commands/define.h"
 #include "names/name_table.h"
 #include "names/resolve.h"
+#include "shell/main_loop.h"
 #include "names/translate.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/prompt.h"
+#include "input/prompt.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

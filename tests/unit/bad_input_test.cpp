@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/external.h"
-#include "core/main_loop.h"
+#include "core/comspec.h"
+#include "core/error_texts.h"
+#include "shell/external.h"
+#include "commands/small.h"
+#include "shell/main_loop.h"
+#include "shell/start.h"
 #include "input/acquisition.h"
 #include "input/editor.h"
 #include "input/history.h"

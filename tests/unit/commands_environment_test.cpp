@@ -7,9 +7,14 @@
 #include "commands/environment.h"
 #include "commands/small.h"
 #include "core/display.h"
-#include "core/external.h"
+#include "core/comspec.h"
+#include "core/error_texts.h"
+#include "shell/external.h"
 #include "core/messages.h"
+#include "commands/define.h"
+#include "commands/show.h"
 #include "core/tables.h"
+#include "shell/command_table.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "base/heap.h"
+#include "commands/show.h"
 #include "commands/small.h"
 #include "core/display.h"
-#include "core/main_loop.h"
+#include "commands/show.h"
+#include "commands/small.h"
+#include "shell/main_loop.h"
+#include "shell/start.h"
 #include "core/messages.h"
 #include "tests/fake/fake_platform.h"
 

@@ -7,6 +7,7 @@
 #include "base/heap.h"
 #include "core/calendar.h"
 #include "core/display.h"
+#include "commands/small.h"
 #include "core/messages.h"
 #include "tests/fake/fake_platform.h"
 

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "core/messages.h"
+#include "commands/define.h"
+#include "commands/show.h"
 #include "core/tables.h"
+#include "shell/command_table.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {

@@ -27,7 +27,7 @@ class InputAcquisition : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        reset_input();
+        reset_shell();
         SET_COLOURS(1);
         fake::machine().environment = {"PROMPT=C>"};
     }

@@ -23,7 +23,7 @@ class InputEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        reset_input();
+        reset_shell();
         SET_COLOURS(1);
         current_colour = 7;
         dv_present = 0;

@@ -43,7 +43,7 @@ class InputRecall : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        reset_input();
+        reset_shell();
         SET_COLOURS(1);
         DETECT_DISPLAY();
         fake::machine().environment = {"PROMPT=C>"};

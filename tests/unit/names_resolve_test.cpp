@@ -8,6 +8,7 @@
 #include "input/history.h"
 #include "names/name_table.h"
 #include "names/resolve.h"
+#include "shell/main_loop.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/unit/shell_harness.h"
 
@@ -18,7 +19,7 @@ protected:
     void SetUp() override {
         fake::reset();
         reset_name_tables();
-        reset_input();
+        reset_shell();
         SET_COLOURS(1);
         NAME_STORE(symbol_table, "LI*ST", "DIR /W");
         NAME_STORE(symbol_table, "CP", "COPY % C:\\SAVE");

@@ -1,24 +1,18 @@
 #include "tests/unit/shell_harness.h"
 
-#include "core/main_loop.h"
 #include "input/acquisition.h"
-#include "input/editor.h"
-#include "input/history.h"
+#include "shell/start.h"
 #include "tests/fake/fake_platform.h"
 
-void reset_input() {
-    reset_acquisition();
-    reset_editor();
-    INIT_HISTORY();
-    cmdfile_active = 0;
-    cmdfile_stream = nullptr;
-    cmdfile_name = nullptr;
+void reset_shell() {
+    // The fake's streams live outside the shell's heap.
+    if (cmdfile_stream) platform::stream_close(cmdfile_stream);
+    reset_shell_state();
 }
 
 int run_shell(const std::string& keys) {
     fake::type(keys);
-    reset_input();
-    verify_on = 0;
+    reset_shell();
     try {
         kov_main();
     } catch (const fake::ProgramExit& exit) {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-// The input side as at start: no pending commands, no command file, a fresh editor and an
-// empty history.
-void reset_input();
+// The shell's state as before start-up: no pending commands, no command file, a fresh
+// editor, an empty history and empty name tables.
+void reset_shell();
 
 // The result of run_shell when the scripted keys ran out before the shell ended.
 constexpr int kNotEnded = -1000;

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "commands/define.h"
+#include "commands/show.h"
 #include "core/tables.h"
+#include "shell/command_table.h"
 #include "input/acquisition.h"
-#include "names/define.h"
+#include "commands/define.h"
 #include "names/name_table.h"
 #include "tests/fake/fake_platform.h"
 

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "core/main_loop.h"
+#include "commands/small.h"
+#include "shell/main_loop.h"
+#include "shell/start.h"
 #include "input/acquisition.h"
 #include "input/editor.h"
 #include "tests/fake/fake_platform.h"

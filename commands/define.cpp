@@ -1,8 +1,10 @@
-#include "names/define.h"
+#include "commands/define.h"
 
 #include "base/heap.h"
+#include "commands/small.h"
 #include "core/messages.h"
 #include "core/tables.h"
+#include "names/name_table.h"
 #include "input/acquisition.h"
 
 namespace {
@@ -13,6 +15,13 @@ bool is_end(char c) { return c == 0 || c == '!'; }
 void list_visitor(const NameNode& node, void* kind) { LIST_LINE(static_cast<const char*>(kind), node); }
 
 }  // namespace
+
+const CommandEntry define_options[] = {
+    {"LOGICAL", define_logical},
+    {"SYMBOL", define_symbol},
+    {"VERIFY", VERIFY_CMD},
+    {nullptr, nullptr},
+};
 
 int32_t DEFINE_CMD(const char* text) { return OPT_DISP(define_options, "Define", text); }
 
@@ -101,7 +110,3 @@ int32_t define_symbol(const char* text) {
     DEFINE_NAME("Symbol", symbol_table, text);
     return 1;
 }
-
-int32_t show_logical(const char* text) { return SHOW_NAMES(logical_table, "Logical", text); }
-
-int32_t show_symbol(const char* text) { return SHOW_NAMES(symbol_table, "Symbol", text); }

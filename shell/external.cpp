@@ -1,14 +1,12 @@
-#include "core/external.h"
+#include "shell/external.h"
 
 #include "base/heap.h"
+#include "core/comspec.h"
+#include "core/error_texts.h"
 #include "core/messages.h"
 #include "names/name_table.h"
-#include "names/resolve.h"
 #include "names/translate.h"
 #include "platform/platform.h"
-
-// The whole value of COMSPEC, however long: a cut path would start some other program.
-char* comspec_path = nullptr;
 
 namespace {
 
@@ -16,55 +14,10 @@ namespace {
 // leading blank and the closing carriage return.
 constexpr size_t kLongestCommandTail = 125;
 
-constexpr const char* kErrorTexts[] = {
-    "Error 0\n",
-    "Invalid function number\n",
-    "No such file or directory\n",
-    "Path not found\n",
-    "Too many open files\n",
-    "Permission denied\n",
-    "Bad file number\n",
-    "Memory arena trashed\n",
-    "Not enough memory\n",
-    "Invalid memory block address\n",
-    "Invalid environment\n",
-    "Invalid format\n",
-    "Invalid access code\n",
-    "Invalid data\n",
-    "Unknown error\n",  // 14 has no text of its own
-    "No such device\n",
-    "Attempted to remove current directory\n",
-    "Not same device\n",
-    "No more files\n",
-    "Invalid argument\n",
-    "Arg list too big\n",
-    "Exec format error\n",
-    "Cross-device link\n",
-};
-
 }  // namespace
 
-const char* error_text(int number) {
-    if (number >= 0 && number < static_cast<int>(sizeof kErrorTexts / sizeof kErrorTexts[0])) return kErrorTexts[number];
-    switch (number) {
-    case 33: return "Math argument\n";
-    case 34: return "Result too large\n";
-    case 35: return "File already exists\n";
-    default: return "Unknown error\n";
-    }
-}
-
-void GET_COMSPEC() {
-    const char* value = platform::env_get("COMSPEC");
-    if (!value || !*value) {
-        platform::write_stderr("\nNo COMSPEC variable in Environment\n");
-        platform::exit_program(1);
-    }
-    comspec_path = checked_text(value, "GET_COMSPEC");
-}
-
-int32_t EXTERNAL_CMD(const char* arguments) {
-    char* word = TRANSLATE_LOGICALS(logical_table, command_word.c_str(), ":");
+int32_t EXTERNAL_CMD(const char* command_word, const char* arguments) {
+    char* word = TRANSLATE_LOGICALS(logical_table, command_word, ":");
     size_t word_length = text_length(word);
     size_t arguments_length = text_length(arguments);
     char* line = static_cast<char*>(checked_alloc(static_cast<uint32_t>(word_length + arguments_length + 10), "EXTERNAL_CMD"));

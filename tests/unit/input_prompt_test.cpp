@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/prompt.h"
+#include "input/prompt.h"
 #include "core/messages.h"
 #include "tests/fake/fake_platform.h"
 

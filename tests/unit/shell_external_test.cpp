@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "core/external.h"
+#include "core/comspec.h"
+#include "core/error_texts.h"
+#include "shell/external.h"
 #include "core/messages.h"
 #include "names/name_table.h"
 #include "names/resolve.h"
+#include "shell/main_loop.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {
@@ -19,10 +22,7 @@ protected:
         fake::machine().environment = {"COMSPEC=C:\\COMMAND.COM"};
         GET_COMSPEC();
     }
-    void run(const char* word, const char* arguments) {
-        command_word.assign(word);
-        EXTERNAL_CMD(arguments);
-    }
+    void run(const char* word, const char* arguments) { EXTERNAL_CMD(word, arguments); }
 };
 
 TEST_F(External, BuildsTheCommandLineWithTranslatedWord) {

@@ -1,20 +1,16 @@
-#include "core/main_loop.h"
+#include "shell/main_loop.h"
 
 #include "base/heap.h"
-#include "commands/cmdfile.h"
-#include "commands/prompt.h"
-#include "core/display.h"
-#include "core/external.h"
+#include "commands/small.h"
 #include "core/messages.h"
-#include "core/tables.h"
+#include "core/result_codes.h"
 #include "input/acquisition.h"
-#include "input/editor.h"
-#include "input/history.h"
 #include "names/name_table.h"
 #include "names/resolve.h"
 #include "names/translate.h"
-
-int32_t verify_on = 0;
+#include "shell/command_table.h"
+#include "shell/external.h"
+#include "shell/start.h"
 
 namespace {
 char raw_line[83];
@@ -23,16 +19,24 @@ char command_buffer[83];
 
 void VERIFY_ECHO(const char* word, const char* arguments) { report(Msg::VERIFY, word, arguments); }
 
+// A command refused with its own report goes on to the next one, so that the report is not
+// followed by "No Command on line".
+int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command_size) {
+    for (;;) {
+        int16_t result = READ_CMD(raw_line, raw_size, command);
+        if (result != RC_COMMAND) return result;
+        result = resolve_command(command);
+        if (!command_refused()) return result;
+    }
+}
+
 void run_one_command() {
     int16_t result = GET_CMD(raw_line, sizeof raw_line, command_buffer, sizeof command_buffer);
     if (result == RC_NO_COMMAND) {
         if (!cmdfile_active) report(Msg::CNF);
         return;
     }
-    if (result == RC_END_OF_FILE) {
-        cmdfile_active = 0;
-        return;
-    }
+    if (result == RC_END_OF_FILE) return;
 
     const char* arguments = TRANSLATE_SYMBOLS(symbol_table, argument_text.c_str(), "'");
     if (verify_on) VERIFY_ECHO(command_word.c_str(), arguments);
@@ -43,26 +47,8 @@ void run_one_command() {
         return;
     }
     char* translated = TRANSLATE_LOGICALS(logical_table, arguments, ":");
-    EXTERNAL_CMD(translated);
+    EXTERNAL_CMD(command_word.c_str(), translated);
     heap_free(translated);
-}
-
-void start_shell() {
-    init_version_text();
-    reset_name_tables();
-    DETECT_DISPLAY();
-    refresh_prompt();
-    GET_COMSPEC();
-    cmdfile_dir = INIT_CMDFILE_DIR();
-    INIT_HISTORY();
-    recall_text.clear();
-    init_home_dir();
-    SET_COLOURS(1);
-    BANNER("Starting");
-
-    quiet_open = 1;
-    GETFL_CMD("KOVSETUP.DAT");
-    quiet_open = 0;
 }
 
 void kov_main() {

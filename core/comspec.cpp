@@ -1,0 +1,16 @@
+#include "core/comspec.h"
+
+#include "core/messages.h"
+#include "platform/platform.h"
+
+// The whole value of COMSPEC, however long: a cut path would start some other program.
+char* comspec_path = nullptr;
+
+void GET_COMSPEC() {
+    const char* value = platform::env_get("COMSPEC");
+    if (!value || !*value) {
+        platform::write_stderr("\nNo COMSPEC variable in Environment\n");
+        platform::exit_program(1);
+    }
+    comspec_path = checked_text(value, "GET_COMSPEC");
+}

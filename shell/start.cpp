@@ -1,0 +1,50 @@
+#include "shell/start.h"
+
+#include "commands/cmdfile.h"
+#include "commands/small.h"
+#include "core/comspec.h"
+#include "core/display.h"
+#include "core/messages.h"
+#include "input/acquisition.h"
+#include "input/editor.h"
+#include "input/history.h"
+#include "input/prompt.h"
+#include "names/name_table.h"
+#include "names/resolve.h"
+
+void reset_shell_state() {
+    reset_messages();
+    reset_display();
+    comspec_path = nullptr;
+
+    reset_acquisition();
+    reset_editor();
+    INIT_HISTORY();
+    prompt_text.clear();
+
+    reset_name_tables();
+    reset_resolution();
+
+    quiet_open = 0;
+    home_dir = nullptr;
+    cmdfile_dir = nullptr;
+    verify_on = 0;
+}
+
+// The state reset empties both name tables, the history and the editor's recall text, each in
+// its turn of the start-up order.
+void start_shell() {
+    reset_shell_state();
+    init_version_text();
+    DETECT_DISPLAY();
+    refresh_prompt();
+    GET_COMSPEC();
+    cmdfile_dir = INIT_CMDFILE_DIR();
+    init_home_dir();
+    SET_COLOURS(1);
+    BANNER("Starting");
+
+    quiet_open = 1;
+    GETFL_CMD("KOVSETUP.DAT");
+    quiet_open = 0;
+}
