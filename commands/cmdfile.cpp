@@ -15,8 +15,7 @@ char* cmdfile_dir = nullptr;
 namespace {
 
 platform::Stream* open_in(const char* directory, const char* bare_name) {
-    char* path = heap_text_concat(directory, bare_name);
-    if (!path) NOMEM_ABORT("GETFL_CMD");
+    char* path = checked_text_concat(directory, bare_name, "GETFL_CMD");
     platform::Stream* stream = platform::stream_open(path);
     heap_free(path);
     return stream;
@@ -33,9 +32,8 @@ void take_part(char* part, const char* source, size_t count, size_t limit) {
 
 int32_t GETFL_CMD(const char* text) {
     char* translated = TRANSLATE_LOGICALS(logical_table, text, ":");
-    char* copy = heap_text_concat(translated, "!");
+    char* copy = checked_text_concat(translated, "!", "GETFL_CMD");
     heap_free(translated);
-    if (!copy) NOMEM_ABORT("GETFL_CMD");
 
     // The copy keeps only the file name, upper-cased; it names the open file from now on.
     const char* start = copy;
@@ -116,8 +114,7 @@ char* INIT_CMDFILE_DIR() {
     if (!value) value = "";
     size_t length = text_length(value);
     bool needs_backslash = length > 0 && value[length - 1] != '\\';
-    char* directory = heap_text_concat(value, needs_backslash ? "\\" : "");
-    if (!directory) NOMEM_ABORT("INIT_CMDFILE_DIR");
+    char* directory = checked_text_concat(value, needs_backslash ? "\\" : "", "INIT_CMDFILE_DIR");
     upper_ascii_in_place(directory);
     return directory;
 }
@@ -131,6 +128,5 @@ void init_home_dir() {
         for (size_t i = 0; path[i]; ++i)
             if (path[i] == '\\') keep = i + 1;
     }
-    home_dir = heap_text_n(path, keep);
-    if (!home_dir) NOMEM_ABORT("init_home_dir");
+    home_dir = checked_text_n(path, keep, "init_home_dir");
 }

@@ -40,9 +40,8 @@ int32_t DEFINE_NAME(const char* kind, NameTable& table, const char* text) {
 
     if (name_length == 0 || value_length == 0) return INVALID_SYNTAX();
 
-    char* typed_name = heap_text_n(name, name_length);
-    char* value_text = heap_text_n(value, value_length);
-    if (!typed_name || !value_text) NOMEM_ABORT("DEFINE_NAME");
+    char* typed_name = checked_text_n(name, name_length, "DEFINE_NAME");
+    char* value_text = checked_text_n(value, value_length, "DEFINE_NAME");
     upper_ascii_in_place(typed_name);
     table.root = NAME_STORE(table, typed_name, value_text);
     if (!cmdfile_active) report(Msg::ADDSYM, kind, typed_name, value_text);
@@ -63,8 +62,7 @@ int32_t SHOW_NAMES(const NameTable& table, const char* kind, const char* text) {
         return 1;
     }
 
-    char* name = heap_text_n(word, length);
-    if (!name) NOMEM_ABORT("SHOW_NAMES");
+    char* name = checked_text_n(word, length, "SHOW_NAMES");
     upper_ascii_in_place(name);
     const char* value;
     NameNode* node;

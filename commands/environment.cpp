@@ -36,8 +36,7 @@ int32_t SET_CMD(const char* text) {
     }
 
     size_t name_length = static_cast<size_t>(equals - name);
-    char* entry = heap_text(name);
-    if (!entry) NOMEM_ABORT("SET_CMD");
+    char* entry = checked_text(name, "SET_CMD");
     for (size_t i = 0; i < name_length; ++i) entry[i] = upper_ascii(entry[i]);
 
     int32_t result = 0;

@@ -11,7 +11,7 @@ int32_t PROMPT_CMD(const char* text) {
     TextBuf<83> entry;
     entry.append("PROMPT=");
     entry.append(text);
-    if (!platform::env_set(entry.c_str())) NOMEM_ABORT("PROMPT_CMD");
+    checked_env_set(entry.c_str(), "PROMPT_CMD");
     prompt_text.clear();
     return 1;
 }

@@ -160,14 +160,27 @@ void init_version_text() {
     version_text.append("BC");
 }
 
-char* checked_text(const char* text, const char* routine) {
-    char* copy = heap_text(text);
-    if (!copy) NOMEM_ABORT(routine);
-    return copy;
-}
-
-void* checked_alloc(uint32_t size, const char* routine) {
-    void* block = heap_alloc(size);
+namespace {
+void* present_or_abort(void* block, const char* routine) {
     if (!block) NOMEM_ABORT(routine);
     return block;
+}
+}  // namespace
+
+char* checked_text(const char* text, const char* routine) {
+    return static_cast<char*>(present_or_abort(heap_text(text), routine));
+}
+
+char* checked_text_n(const char* text, size_t length, const char* routine) {
+    return static_cast<char*>(present_or_abort(heap_text_n(text, length), routine));
+}
+
+char* checked_text_concat(const char* first, const char* second, const char* routine) {
+    return static_cast<char*>(present_or_abort(heap_text_concat(first, second), routine));
+}
+
+void* checked_alloc(uint32_t size, const char* routine) { return present_or_abort(heap_alloc(size), routine); }
+
+void checked_env_set(const char* entry, const char* routine) {
+    if (!platform::env_set(entry)) NOMEM_ABORT(routine);
 }

@@ -2,6 +2,7 @@
 // the shell writes through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/text.h"
@@ -62,6 +63,11 @@ void reset_messages();
 // Forms version_text.
 void init_version_text();
 
-// Helpers that stop through NOMEM_ABORT instead of returning null.
+// Every allocation that cannot go on without its memory goes through one of these: they stop
+// through NOMEM_ABORT, naming the routine, instead of returning null.
 char* checked_text(const char* text, const char* routine);
+char* checked_text_n(const char* text, size_t length, const char* routine);
+char* checked_text_concat(const char* first, const char* second, const char* routine);
 void* checked_alloc(uint32_t size, const char* routine);
+// The environment's room comes out of the heap as well.
+void checked_env_set(const char* entry, const char* routine);

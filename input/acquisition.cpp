@@ -33,20 +33,12 @@ Split split_commands(const char* text) {
 }
 
 void set_remainder(const char* rest) {
-    char* copy = nullptr;
-    if (rest) {
-        copy = heap_text(rest);
-        if (!copy) NOMEM_ABORT("READ_CMD");
-    }
+    char* copy = rest ? checked_text(rest, "READ_CMD") : nullptr;
     heap_free(pending_remainder);
     pending_remainder = copy;
 }
 
-char* piece_copy(const Split& split) {
-    char* copy = heap_text_n(split.piece, split.length);
-    if (!copy) NOMEM_ABORT("READ_CMD");
-    return copy;
-}
+char* piece_copy(const Split& split) { return checked_text_n(split.piece, split.length, "READ_CMD"); }
 
 // Delivers a cleaned piece of a multi-command line; each such piece enters the history.
 int16_t deliver_piece(char* cleaned, char* command) {
@@ -89,8 +81,7 @@ void end_command_file() {
 
 char* CLEAN_LINE(const char* text) {
     while (*text == ' ') ++text;
-    char* cleaned = static_cast<char*>(heap_alloc(text_length(text) + 1));
-    if (!cleaned) NOMEM_ABORT("CLEAN_LINE");
+    char* cleaned = static_cast<char*>(checked_alloc(static_cast<uint32_t>(text_length(text) + 1), "CLEAN_LINE"));
     size_t length = 0;
     bool after_white = false;
     for (; *text && *text != '!'; ++text) {
@@ -157,9 +148,8 @@ int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
         return RC_NO_COMMAND;
     }
 
-    char* line = heap_text_concat(cleaned, ";");
+    char* line = checked_text_concat(cleaned, ";", "READ_CMD");
     heap_free(cleaned);
-    if (!line) NOMEM_ABORT("READ_CMD");
     Split split = split_commands(line);
     if (!split.piece) {
         heap_free(line);

@@ -16,9 +16,7 @@ void INIT_HISTORY() {
 }
 
 char* STR_SAVE(const char* text) {
-    char* copy = heap_text(text);
-    if (!copy) NOMEM_ABORT("STR_SAVE/SAVCMD");
-    return copy;
+    return checked_text(text, "STR_SAVE/SAVCMD");
 }
 
 void SAVCMD(const char* text) {

@@ -128,11 +128,10 @@ NameNode* find_exact(const NameTable& table, const char* folded) {
 char* SPLIT_ABBREV(const char* text, NameNode* node) {
     const char* mark = text_find(text, '*');
     if (node) node->abbreviation_length = mark ? static_cast<int16_t>(mark - text) : 0;
-    if (!mark) return heap_text(text);
+    if (!mark) return checked_text(text, "NAME_STORE");
     size_t before = static_cast<size_t>(mark - text);
     size_t length = text_length(text) - 1;
-    char* key = static_cast<char*>(heap_alloc(length + 1));
-    if (!key) return nullptr;
+    char* key = static_cast<char*>(checked_alloc(static_cast<uint32_t>(length + 1), "NAME_STORE"));
     for (size_t i = 0; i < before; ++i) key[i] = text[i];
     for (size_t i = before; i < length; ++i) key[i] = text[i + 1];
     key[length] = 0;
@@ -142,7 +141,6 @@ char* SPLIT_ABBREV(const char* text, NameNode* node) {
 NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
     NameNode marks{};
     char* key = SPLIT_ABBREV(name, &marks);
-    if (!key) NOMEM_ABORT("NAME_STORE");
     upper_ascii_in_place(key);
 
     int depth = 0;
@@ -151,8 +149,7 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
         NameNode* node = *link;
         int order = text_compare_folded(key, node->name);
         if (order == 0) {
-            char* copy = heap_text(value);
-            if (!copy) NOMEM_ABORT("NAME_STORE");
+            char* copy = checked_text(value, "NAME_STORE");
             if (!value_in_block(*node)) heap_free(node->value);
             node->value = copy;
             node->abbreviation_length = marks.abbreviation_length;
@@ -170,8 +167,8 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
     // per level, and each definition costs one allocation.
     size_t key_length = text_length(key);
     size_t value_length = text_length(value);
-    NameNode* node = static_cast<NameNode*>(heap_alloc(sizeof(NameNode) + key_length + value_length + 2));
-    if (!node) NOMEM_ABORT("NAME_STORE");
+    NameNode* node = static_cast<NameNode*>(
+        checked_alloc(static_cast<uint32_t>(sizeof(NameNode) + key_length + value_length + 2), "NAME_STORE"));
     node->name = reinterpret_cast<char*>(node + 1);
     text_copy(node->name, key, key_length + 1);
     heap_free(key);

@@ -27,7 +27,7 @@ extern NameTable symbol_table;
 extern NameTable logical_table;
 
 // The text without its first '*'; sets node's abbreviation length when a node is given.
-// Returns null when memory is exhausted.
+// Exhausted memory ends the program naming NAME_STORE, the routine it works for.
 char* SPLIT_ABBREV(const char* text, NameNode* node);
 
 // Stores or replaces a definition; returns the table's root.

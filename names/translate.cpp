@@ -70,9 +70,7 @@ char* TRANSLATE_LOGICALS(const NameTable& table, const char* input, const char* 
         if (!*rest) break;
         logical_output.append(' ');
     }
-    char* result = heap_text_n(logical_output.c_str(), logical_output.length());
-    if (!result) NOMEM_ABORT("TRANSLATE_SYMBOLS");
-    return result;
+    return checked_text_n(logical_output.c_str(), logical_output.length(), "TRANSLATE_SYMBOLS");
 }
 
 void SYMBOL_APPEND(const NameTable& table, const char* name, TextBuf<256>& output) {
