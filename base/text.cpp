@@ -43,38 +43,42 @@ bool text_copy(char* destination, const char* source, size_t capacity) {
     return source[i] == 0;
 }
 
-bool TextArea::append(char c) {
-    if (length_ >= capacity_) return false;
-    data_[length_++] = c;
-    data_[length_] = 0;
+bool TextArea::append(char c, size_t capacity) {
+    if (length >= capacity) return false;
+    char* data = bytes();
+    data[length++] = c;
+    data[length] = 0;
     return true;
 }
 
-bool TextArea::append(const char* text, size_t count) {
-    size_t room = capacity_ - length_;
-    size_t taken = count < room ? count : room;
-    for (size_t i = 0; i < taken; ++i) data_[length_ + i] = text[i];
-    length_ += taken;
-    data_[length_] = 0;
-    return taken == count;
+bool TextArea::append(const char* text, size_t count, size_t capacity) {
+    size_t room = capacity - length;
+    bool whole = count <= room;
+    if (!whole) count = room;
+    char* out = bytes() + length;
+    length += count;
+    while (count--) *out++ = *text++;
+    *out = 0;
+    return whole;
 }
 
-bool TextArea::append(const char* text) { return append(text, text_length(text)); }
+bool TextArea::append(const char* text, size_t capacity) { return append(text, text_length(text), capacity); }
 
-bool TextArea::assign(const char* text) {
-    clear();
-    return append(text);
+bool TextArea::assign(const char* text, size_t capacity) {
+    length = 0;
+    return append(text, capacity);
 }
 
-void TextArea::sync() {
-    length_ = 0;
-    while (length_ < capacity_ && data_[length_]) ++length_;
-    data_[length_] = 0;
+void TextArea::sync(size_t capacity) {
+    char* data = bytes();
+    length = 0;
+    while (length < capacity && data[length]) ++length;
+    data[length] = 0;
 }
 
 void TextArea::truncate(size_t new_length) {
-    if (new_length < length_) {
-        length_ = new_length;
-        data_[length_] = 0;
+    if (new_length < length) {
+        length = new_length;
+        bytes()[length] = 0;
     }
 }

@@ -23,42 +23,58 @@ void upper_ascii_in_place(char* text);
 // Copies at most capacity-1 bytes and ends the copy; false when the source was cut.
 bool text_copy(char* destination, const char* source, size_t capacity);
 
-// The body of every TextBuf, whatever its size, so that the code exists once.
+// What the code shared by every TextBuf size sees of one: the length, with the bytes right
+// behind it.  The capacity comes from the TextBuf's type at each call, so an area holds
+// nothing but zeros until it is written and lands in the zero-filled data of KOV.COM.
 class TextArea {
 public:
-    const char* c_str() const { return data_; }
-    char* data() { return data_; }
-    size_t length() const { return length_; }
-    bool empty() const { return length_ == 0; }
-    void clear() { length_ = 0; data_[0] = 0; }
+    size_t length = 0;
 
-    bool append(char c);
-    bool append(const char* text);
-    bool append(const char* text, size_t count);
-    bool assign(const char* text);
-    // After writing into data() directly.
-    void sync();
+    bool append(char c, size_t capacity);
+    bool append(const char* text, size_t capacity);
+    bool append(const char* text, size_t count, size_t capacity);
+    bool assign(const char* text, size_t capacity);
+    void sync(size_t capacity);
     void truncate(size_t new_length);
 
-protected:
-    constexpr TextArea(char* data, size_t capacity) : data_(data), capacity_(capacity) {}
-
 private:
-    char* data_;
-    size_t capacity_;
-    size_t length_ = 0;
+    char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
 // A fixed text area of N bytes: at most N-1 characters and the zero.  Appends that do not
 // fit store what fits and report false; nothing is ever written past the area.
 template <size_t N>
-class TextBuf : public TextArea {
+class TextBuf {
 public:
     static constexpr size_t capacity = N - 1;
-    constexpr TextBuf() : TextArea(storage_, N - 1) {}
+    constexpr TextBuf() {
+        static_assert(offsetof(TextBuf, storage_) == sizeof(TextArea), "the bytes follow the length");
+    }
     TextBuf(const TextBuf&) = delete;
     TextBuf& operator=(const TextBuf&) = delete;
 
+    const char* c_str() const { return storage_; }
+    char* data() { return storage_; }
+    size_t length() const { return area_.length; }
+    bool empty() const { return area_.length == 0; }
+    void clear() {
+        area_.length = 0;
+        storage_[0] = 0;
+    }
+
+    // Out of line for each size, so that a call passes no capacity: the calls are many,
+    // the sizes few, and KOV.COM's code stays smaller.
+    __attribute__((noinline)) bool append(char c) { return area_.append(c, capacity); }
+    __attribute__((noinline)) bool append(const char* text) { return area_.append(text, capacity); }
+    __attribute__((noinline)) bool append(const char* text, size_t count) {
+        return area_.append(text, count, capacity);
+    }
+    __attribute__((noinline)) bool assign(const char* text) { return area_.assign(text, capacity); }
+    // After writing into data() directly.
+    __attribute__((noinline)) void sync() { area_.sync(capacity); }
+    void truncate(size_t new_length) { area_.truncate(new_length); }
+
 private:
+    TextArea area_;
     char storage_[N] = {};
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,41 @@ TEST(Text, BufferNeverWritesPastItsArea) {
     EXPECT_FALSE(buffer.append('x'));
     buffer.truncate(2);
     EXPECT_STREQ(buffer.c_str(), "ab");
+}
+
+// A fresh area is nothing but zero bytes (so areas at file scope cost KOV.COM no stored
+// bytes), and every size fills to exactly its capacity from there.
+template <size_t N>
+void check_fresh_area_fills_to_capacity() {
+    alignas(TextBuf<N>) unsigned char raw[sizeof(TextBuf<N>)];
+    std::memset(raw, 0xA5, sizeof raw);
+    TextBuf<N>* buffer = new (raw) TextBuf<N>;
+    // Up to the last byte of the text; what follows is padding.
+    size_t used = static_cast<size_t>(reinterpret_cast<unsigned char*>(buffer->data()) - raw) + N;
+    ASSERT_LE(used, sizeof raw);
+    for (size_t i = 0; i < used; ++i) ASSERT_EQ(raw[i], 0) << "TextBuf<" << N << "> byte " << i;
+
+    std::string expected;
+    while (buffer->append('x')) expected += 'x';
+    EXPECT_EQ(buffer->length(), N - 1) << "TextBuf<" << N << ">";
+    EXPECT_EQ(buffer->c_str(), expected) << "TextBuf<" << N << ">";
+    EXPECT_FALSE(buffer->append("y")) << "TextBuf<" << N << ">";
+    EXPECT_EQ(buffer->c_str(), expected) << "TextBuf<" << N << ">";
+
+    // Written in place and shortened, then measured again.
+    if (N > 2) buffer->data()[1] = 0;
+    buffer->sync();
+    EXPECT_EQ(buffer->length(), N > 2 ? 1u : N - 1) << "TextBuf<" << N << ">";
+    EXPECT_TRUE(buffer->assign("")) << "TextBuf<" << N << ">";
+    EXPECT_EQ(buffer->length(), 0u) << "TextBuf<" << N << ">";
+    buffer->~TextBuf<N>();
+}
+
+TEST(Text, FreshBufferIsZeroBytesAndFillsToItsCapacity) {
+    check_fresh_area_fills_to_capacity<1>();
+    check_fresh_area_fills_to_capacity<2>();
+    check_fresh_area_fills_to_capacity<9>();
+    check_fresh_area_fills_to_capacity<256>();
 }
 
 TEST(Text, NameOrderFoldsAsciiOnlyAndComparesUnsigned) {
