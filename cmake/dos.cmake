@@ -72,5 +72,9 @@ add_test(NAME dos_build_check
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/check_build.py
             --com ${CMAKE_BINARY_DIR}/KOV.COM --map ${CMAKE_BINARY_DIR}/KOV.map
             --objects ${CMAKE_BINARY_DIR}/CMakeFiles/kov_com.dir --stack ${KOV_DOS_STACK_SIZE})
+# The same static check of message arguments under the DOS compiler and its flags.
+add_test(NAME message_arguments_dos
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/messages/wrong_arguments_test.py ${CMAKE_SOURCE_DIR}
+            -- ${CMAKE_CXX_COMPILER} ${KOV_DOS_FLAGS} -std=c++17)
 add_test(NAME dos_tools
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/test_tools.py ${CMAKE_BINARY_DIR})

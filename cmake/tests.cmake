@@ -22,3 +22,8 @@ include(cmake/fuzz.cmake OPTIONAL)
 # planted upward or mutual include.
 add_test(NAME layers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_layers.py ${CMAKE_SOURCE_DIR})
 add_test(NAME layers_planted COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/layers/planted_test.py)
+
+# A message given arguments its format does not take does not compile.
+add_test(NAME message_arguments
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/messages/wrong_arguments_test.py ${CMAKE_SOURCE_DIR}
+            -- ${CMAKE_CXX_COMPILER} -std=c++17)

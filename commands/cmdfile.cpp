@@ -59,7 +59,7 @@ int32_t GETFL_CMD(const char* text) {
         return 1;
     }
 
-    if (!quiet_open) report(Msg::OPNE, name, error_text(error));
+    if (!quiet_open) report<Msg::OPNE>(name, error_text(error));
     heap_free(copy);
     return -1;
 }

@@ -44,7 +44,7 @@ int32_t DEFINE_NAME(const char* kind, NameTable& table, const char* text) {
     char* value_text = checked_text_n(value, value_length, "DEFINE_NAME");
     upper_ascii_in_place(typed_name);
     table.root = NAME_STORE(table, typed_name, value_text);
-    if (!cmdfile_active) report(Msg::ADDSYM, kind, typed_name, value_text);
+    if (!cmdfile_active) report<Msg::ADDSYM>(kind, typed_name, value_text);
     heap_free(value_text);
     heap_free(typed_name);
     return 1;
@@ -69,7 +69,7 @@ int32_t SHOW_NAMES(const NameTable& table, const char* kind, const char* text) {
     if (NAME_LOOKUP(table, name, &value, &node) == 1)
         LIST_LINE(kind, *node);
     else
-        report(Msg::SNF, kind, name);
+        report<Msg::SNF>(kind, name);
     heap_free(name);
     return 1;
 }

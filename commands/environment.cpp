@@ -31,7 +31,7 @@ int32_t SET_CMD(const char* text) {
     while (*name == '=') ++name;
     const char* equals = text_find(name, '=');
     if (!equals || equals == name || !equals[1]) {
-        report(Msg::BADS);
+        report<Msg::BADS>();
         return 0;
     }
 
@@ -43,7 +43,7 @@ int32_t SET_CMD(const char* text) {
     if (!platform::env_set(entry)) {
         // Dropping the entry without a word would leave the user believing it was set.
         entry[name_length] = 0;
-        report(Msg::ENVFULL, entry);
+        report<Msg::ENVFULL>(entry);
         result = -1;
     }
     heap_free(entry);
@@ -60,7 +60,7 @@ int32_t SHOW_ENV(const char* text) {
     const char* value = platform::env_get(text);
     if (!value) {
         PUT_COLORED(colours.error, "");
-        con_printf(message_text(Msg::VNF), text);
+        write_message<Msg::VNF>(text);
     } else {
         con_printf("%s=%s", text, value);
     }

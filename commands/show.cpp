@@ -21,17 +21,17 @@ int32_t SHOW_CMD(const char* text) { return OPT_DISP(show_options, "Show", text)
 // Only the untouched space above the heap's top counts; holes freed below it do not.
 int32_t SHOW_CORE(const char*) {
     uint32_t left = heap_bytes_left();
-    report(Msg::HEAPLFT, static_cast<unsigned long>(left), static_cast<unsigned long>(left >> 10));
+    report<Msg::HEAPLFT>(static_cast<unsigned long>(left), static_cast<unsigned long>(left >> 10));
     return 1;
 }
 
 int32_t SHOW_TIME(const char*) {
     const CalendarRecord& now = CALENDAR_NOW();
-    report(Msg::TIM, now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
+    report<Msg::TIM>(now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
     return 1;
 }
 
 int32_t SHOW_VERSION(const char*) {
-    report(Msg::VERSION, version_text.c_str());
+    report<Msg::VERSION>(version_text.c_str());
     return 1;
 }

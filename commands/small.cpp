@@ -19,7 +19,10 @@ int32_t CLEAR_CMD(const char*) {
 // Every DEFINE VERIFY toggles, whatever words follow it.
 int32_t VERIFY_CMD(const char*) {
     verify_on = verify_on ? 0 : 1;
-    report(verify_on ? Msg::VERON : Msg::VEROFF);
+    if (verify_on)
+        report<Msg::VERON>();
+    else
+        report<Msg::VEROFF>();
     return 1;
 }
 

@@ -17,32 +17,7 @@ namespace {
 
 constexpr ColourRoles kPalette{12, 14, 2, 15, 13};
 
-constexpr const char* kMessages[] = {
-    "KOV-E-CNF, No Command on line",
-    "KOV-I-VERIFY, %s %s",
-    "KOV-I-Start, KOV (%s) %s %s %s %d, %d  %02d:%02d\n",
-    "KOV-I-Alldone, KOV (%s) Terminated %s %s %d, %d  %02d:%02d",
-    "KOV-F-NOMEM, Insufficiant dynamic memory in routine %s",
-    "KOV-F-RABT, Program aborted",
-    "KOV-F-INVS, Invalid Command Syntax",
-    "KOV-W-UKO, (%s) Unknown %s option",
-    "KOV-E-EXTCMD, Error Status returned -> %s",
-    "KOV-E-OPNE, Error opening %s as input: %s",
-    "KOV-I-ADDSYM, %s: %s (%s) added/changed",
-    "KOV-W-SNF, %s (%s) not found",
-    "KOV-F-BADS, Bad set command syntax",
-    "KOV-W-VNF, %s not found",
-    "KOV-I-HEAPLFT, %lu (%luK) heap  bytes remaining",
-    "KOV-I-TIM, %s %s %d, %d  %02d:%02d",
-    "KOV-I-VERON, Verify turned on",
-    "KOV-I-VEROFF, Verify turned off",
-    "KOV-I-VERSION, %s",
-    // The environment refused an entry for want of room.
-    "KOV-E-ENVFULL, No room in environment for %s",
-    "KOV-E-LONGCMD, Command from symbol %s too long",
-};
-
-static_assert(sizeof kMessages / sizeof kMessages[0] == static_cast<size_t>(Msg::count),
+static_assert(sizeof kMessageTexts / sizeof kMessageTexts[0] == static_cast<size_t>(Msg::count),
               "one catalogue row for every message");
 
 void con_vprintf(const char* format, va_list arguments) {
@@ -53,7 +28,7 @@ void con_vprintf(const char* format, va_list arguments) {
 
 }  // namespace
 
-const char* message_text(Msg id) { return kMessages[static_cast<uint8_t>(id)]; }
+const char* message_text(Msg id) { return kMessageTexts[static_cast<uint8_t>(id)]; }
 
 char message_severity(Msg id) { return message_text(id)[4]; }
 
@@ -73,7 +48,7 @@ void con_printf(const char* format, ...) {
     va_end(arguments);
 }
 
-void report(Msg id, ...) {
+void report_formatted(Msg id, ...) {
     con_newline();
     PUT_COLORED(message_colour(id), "");
     va_list arguments;
@@ -106,8 +81,8 @@ char banner_buffer[166];
 
 void BANNER(const char* word) {
     const CalendarRecord& now = CALENDAR_NOW();
-    format_text(banner_buffer, sizeof banner_buffer, message_text(Msg::Start), version_text.c_str(), word,
-                now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
+    format_message<Msg::Start>(banner_buffer, sizeof banner_buffer, version_text.c_str(), word, now.day_name,
+                               now.month_name, now.day, now.year, now.hour, now.minute);
     CLEAR_SCREEN(colours.input);
     GOTO_POS(1, 1);
     PUT_COLORED(colours.banner, banner_buffer);
@@ -115,8 +90,8 @@ void BANNER(const char* word) {
 
 void close_session() {
     const CalendarRecord& now = CALENDAR_NOW();
-    format_text(banner_buffer, sizeof banner_buffer, message_text(Msg::Alldone), version_text.c_str(),
-                now.day_name, now.month_name, now.day, now.year, now.hour, now.minute);
+    format_message<Msg::Alldone>(banner_buffer, sizeof banner_buffer, version_text.c_str(), now.day_name,
+                                 now.month_name, now.day, now.year, now.hour, now.minute);
     con_newline();
     PUT_COLORED(colours.banner, banner_buffer);
     con_newline();
@@ -125,14 +100,14 @@ void close_session() {
 }
 
 void NOMEM_ABORT(const char* routine) {
-    report(Msg::NOMEM, routine);
+    report<Msg::NOMEM>(routine);
     con_newline();
     PUT_COLORED(colours.error, message_text(Msg::RABT));
     platform::exit_program(255);
 }
 
 int32_t INVALID_SYNTAX() {
-    report(Msg::INVS);
+    report<Msg::INVS>();
     return 0;
 }
 

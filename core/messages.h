@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/format.h"
 #include "base/text.h"
 
 // The five colour roles, in role order; all 7 until SET_COLOURS runs.
@@ -21,16 +22,53 @@ extern uint8_t colour_on;
 extern uint8_t current_colour;
 extern TextBuf<21> version_text;
 
-// The master list of status messages.  Every text is used exactly as it stands.
+// The master list of status messages: severity letter, ident and text, one row a message.
+// Each message's whole text is made from its row: "KOV-", the severity letter (I, W, E or F),
+// "-", the ident, ", " and the text, so ident and severity cannot drift from the text they
+// belong to.  Every text is used exactly as it stands.
+#define KOV_MESSAGES(X)                                                         \
+    X(E, CNF, "No Command on line")                                             \
+    X(I, VERIFY, "%s %s")                                                       \
+    X(I, Start, "KOV (%s) %s %s %s %d, %d  %02d:%02d\n")                        \
+    X(I, Alldone, "KOV (%s) Terminated %s %s %d, %d  %02d:%02d")                \
+    X(F, NOMEM, "Insufficiant dynamic memory in routine %s")                    \
+    X(F, RABT, "Program aborted")                                               \
+    X(F, INVS, "Invalid Command Syntax")                                        \
+    X(W, UKO, "(%s) Unknown %s option")                                         \
+    X(E, EXTCMD, "Error Status returned -> %s")                                 \
+    X(E, OPNE, "Error opening %s as input: %s")                                 \
+    X(I, ADDSYM, "%s: %s (%s) added/changed")                                   \
+    X(W, SNF, "%s (%s) not found")                                              \
+    X(F, BADS, "Bad set command syntax")                                        \
+    X(W, VNF, "%s not found")                                                   \
+    X(I, HEAPLFT, "%lu (%luK) heap  bytes remaining")                           \
+    X(I, TIM, "%s %s %d, %d  %02d:%02d")                                        \
+    X(I, VERON, "Verify turned on")                                             \
+    X(I, VEROFF, "Verify turned off")                                           \
+    X(I, VERSION, "%s")                                                         \
+    /* The environment refused an entry for want of room. */                    \
+    X(E, ENVFULL, "No room in environment for %s")                              \
+    X(E, LONGCMD, "Command from symbol %s too long")
+
 enum class Msg : uint8_t {
-    CNF, VERIFY, Start, Alldone, NOMEM, RABT, INVS, UKO, EXTCMD, OPNE, ADDSYM, SNF, BADS, VNF,
-    HEAPLFT, TIM, VERON, VEROFF, VERSION, ENVFULL, LONGCMD,
+#define KOV_MESSAGE_IDENT(severity, ident, text) ident,
+    KOV_MESSAGES(KOV_MESSAGE_IDENT)
+#undef KOV_MESSAGE_IDENT
     count  // not a message: the size of the catalogue
 };
 
-// The whole message, a format: "KOV-", the severity letter (I, W, E or F), "-", the ident,
-// ", " and the text.  The catalogue holds nothing else, so ident and severity cannot drift
-// from the text they belong to.
+// The whole texts, formats of format_text, in the order of Msg.
+inline constexpr const char* kMessageTexts[] = {
+#define KOV_MESSAGE_TEXT(severity, ident, text) "KOV-" #severity "-" #ident ", " text,
+    KOV_MESSAGES(KOV_MESSAGE_TEXT)
+#undef KOV_MESSAGE_TEXT
+};
+
+// Console output.
+void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The report layout of a message; called through report<id> alone, which checks the arguments.
+void report_formatted(Msg id, ...);
+
 const char* message_text(Msg id);
 char message_severity(Msg id);
 
@@ -38,13 +76,37 @@ char message_severity(Msg id);
 // colour for I; the banners use the banner colour.
 uint8_t message_colour(Msg id);
 
-// The message layout: "\n\r", the message's colour, then the formatted text; no line end.
-void report(Msg id, ...);
+// Whether the arguments fit the message's format, for the static checks below.
+template <Msg id, typename... Args>
+constexpr bool message_takes() {
+    return format_accepts<Args...>(kMessageTexts[static_cast<size_t>(id)]);
+}
 
-// Console output.
+// Every message goes out through one of these three, which refuse at compile time arguments
+// the message's format does not take:
+//   report<Msg::SNF>(kind, name)         "\n\r", the message's colour, then the text; no line end
+//   write_message<Msg::VNF>(name)        the text alone, in the colour already set
+//   format_message<Msg::Start>(out, capacity, ...)   the text into an area
+template <Msg id, typename... Args>
+inline void report(Args... arguments) {
+    static_assert(message_takes<id, Args...>(), "these arguments do not fit the message's format");
+    report_formatted(id, arguments...);
+}
+
+template <Msg id, typename... Args>
+inline void write_message(Args... arguments) {
+    static_assert(message_takes<id, Args...>(), "these arguments do not fit the message's format");
+    con_printf(kMessageTexts[static_cast<size_t>(id)], arguments...);
+}
+
+template <Msg id, typename... Args>
+inline size_t format_message(char* out, size_t capacity, Args... arguments) {
+    static_assert(message_takes<id, Args...>(), "these arguments do not fit the message's format");
+    return format_text(out, capacity, kMessageTexts[static_cast<size_t>(id)], arguments...);
+}
+
 void con_write(const char* text);
 void con_write(const char* text, uint32_t length);
-void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void con_newline();  // "\n\r"
 
 void PUT_COLORED(uint8_t colour, const char* text);

@@ -27,7 +27,7 @@ int32_t OPT_DISP(const CommandEntry* table, const char* label, const char* text)
 
     const CommandEntry* row = *start ? TABLE_LOOKUP(table, start) : nullptr;
     if (!row) {
-        report(Msg::UKO, *start ? start : "<null>", label);
+        report<Msg::UKO>(*start ? start : "<null>", label);
     } else {
         row->handler(option_text);
     }

@@ -119,7 +119,7 @@ int16_t resolve_command(const char* command) {
     }
     if (!fits) {
         // Running a command cut short could do harm; run nothing and say why.
-        report(Msg::LONGCMD, symbol_name.c_str());
+        report<Msg::LONGCMD>(symbol_name.c_str());
         command_word.clear();
         argument_text.clear();
         refused = true;

@@ -44,7 +44,7 @@ int32_t EXTERNAL_CMD(const char* command_word, const char* arguments) {
     } else {
         result = platform::run_program(comspec_path, line);
     }
-    if (result != 0) report(Msg::EXTCMD, error_text(platform::error_number()));
+    if (result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
 
     heap_free(line);
     heap_free(word);

@@ -17,7 +17,7 @@ char raw_line[83];
 char command_buffer[83];
 }  // namespace
 
-void VERIFY_ECHO(const char* word, const char* arguments) { report(Msg::VERIFY, word, arguments); }
+void VERIFY_ECHO(const char* word, const char* arguments) { report<Msg::VERIFY>(word, arguments); }
 
 // A command refused with its own report goes on to the next one, so that the report is not
 // followed by "No Command on line".
@@ -33,7 +33,7 @@ int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command
 void run_one_command() {
     int16_t result = GET_CMD(raw_line, sizeof raw_line, command_buffer, sizeof command_buffer);
     if (result == RC_NO_COMMAND) {
-        if (!cmdfile_active) report(Msg::CNF);
+        if (!cmdfile_active) report<Msg::CNF>();
         return;
     }
     if (result == RC_END_OF_FILE) return;

@@ -5,10 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "base/heap.h"
 #include "base/text.h"
 
 namespace {
+
+// The compile-time reading of formats, one case a line; a wrong reading stops the build.
+static_assert(format_accepts<>("100%% done"));
+static_assert(format_accepts<int, int>("%02d:%2d"));
+static_assert(format_accepts<char, uint16_t>("%c%d"));  // both arrive as int
+static_assert(format_accepts<unsigned, unsigned long, long>("%x %lx %ld"));
+static_assert(format_accepts<char*, const char*>("%s=%s"));
+static_assert(!format_accepts<int>("%ld"));
+static_assert(!format_accepts<long>("%d"));
+static_assert(!format_accepts<int>("%u"));
+static_assert(!format_accepts<const char*>("%ls"));
+static_assert(!format_accepts<int>("%q"));   // not a conversion of format_text
+static_assert(!format_accepts<int>("%d%"));  // a lone % at the end
+static_assert(!format_accepts<>("%s"));
+static_assert(!format_accepts<const char*, int>("%s"));
 
 class Heap : public ::testing::Test {
 protected:

@@ -46,8 +46,8 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
 
 TEST_F(Messages, ErrorThenInformationEachOnItsOwnRowInItsColour) {
     fake::machine().screen.move_to(4, 0);
-    report(Msg::CNF);
-    report(Msg::VERON);
+    report<Msg::CNF>();
+    report<Msg::VERON>();
     EXPECT_EQ(fake::row(6), "KOV-E-CNF, No Command on line");
     EXPECT_EQ(fake::row(7), "KOV-I-VERON, Verify turned on");
     EXPECT_EQ(fake::attribute(6, 1), 12);
