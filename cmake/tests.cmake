@@ -27,3 +27,6 @@ add_test(NAME layers_planted COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/t
 add_test(NAME message_arguments
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/messages/wrong_arguments_test.py ${CMAKE_SOURCE_DIR}
             -- ${CMAKE_CXX_COMPILER} -std=c++17)
+
+# Exhausted memory is caught only by the checked helpers.
+add_test(NAME nomem_sites COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_nomem.py ${CMAKE_SOURCE_DIR})
