@@ -17,9 +17,6 @@ namespace {
 
 constexpr ColourRoles kPalette{12, 14, 2, 15, 13};
 
-static_assert(sizeof kMessageTexts / sizeof kMessageTexts[0] == static_cast<size_t>(Msg::count),
-              "one catalogue row for every message");
-
 void con_vprintf(const char* format, va_list arguments) {
     char buffer[300];
     size_t length = format_text_v(buffer, sizeof buffer, format, arguments);

@@ -65,7 +65,11 @@ inline constexpr const char* kMessageTexts[] = {
 };
 
 // Console output.
+void con_write(const char* text);
+void con_write(const char* text, uint32_t length);
 void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void con_newline();  // "\n\r"
+
 // The report layout of a message; called through report<id> alone, which checks the arguments.
 void report_formatted(Msg id, ...);
 
@@ -104,10 +108,6 @@ inline size_t format_message(char* out, size_t capacity, Args... arguments) {
     static_assert(message_takes<id, Args...>(), "these arguments do not fit the message's format");
     return format_text(out, capacity, kMessageTexts[static_cast<size_t>(id)], arguments...);
 }
-
-void con_write(const char* text);
-void con_write(const char* text, uint32_t length);
-void con_newline();  // "\n\r"
 
 void PUT_COLORED(uint8_t colour, const char* text);
 int32_t SET_COLOURS(int32_t flag);
