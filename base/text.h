@@ -38,6 +38,9 @@ public:
     void truncate(size_t new_length);
 
 private:
+    template <size_t N>
+    friend class TextBuf;
+    constexpr TextArea() = default;  // only inside a TextBuf, where the bytes are
     char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
