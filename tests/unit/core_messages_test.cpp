@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "base/format.h"
 #include "base/heap.h"
 #include "core/calendar.h"
 #include "core/display.h"
+#include "commands/cmdfile.h"
+#include "commands/define.h"
+#include "commands/environment.h"
 #include "commands/small.h"
 #include "core/messages.h"
+#include "input/history.h"
+#include "names/name_table.h"
+#include "names/translate.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {
@@ -121,6 +128,42 @@ TEST_F(Messages, OutOfMemoryReportsBothLinesAndEndsWith255) {
     EXPECT_EQ(fake::row(3), "KOV-F-RABT, Program aborted");
     EXPECT_EQ(fake::attribute(2, 1), 12);
     EXPECT_EQ(fake::attribute(3, 1), 12);
+}
+
+// With the heap already full, each routine's first copy fails and the report names the
+// routine; the texts are longer than any hole a full heap can leave.
+TEST_F(Messages, ExhaustedHeapNamesTheRoutineThatNeededIt) {
+    const std::string long_text(100, 'Q');
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"DEFINE_NAME", [&] { DEFINE_NAME("Symbol", symbol_table, (long_text + " value").c_str()); }},
+        {"SHOW_NAMES", [&] { SHOW_NAMES(symbol_table, "Symbol", long_text.c_str()); }},
+        {"NAME_STORE", [&] { NAME_STORE(symbol_table, ("A*" + long_text).c_str(), "value"); }},
+        {"NAME_STORE", [&] { NAME_STORE(symbol_table, long_text.c_str(), "value"); }},
+        {"SET_CMD", [&] { SET_CMD(("X=" + long_text).c_str()); }},
+        {"TRANSLATE_SYMBOLS", [&] { TRANSLATE_LOGICALS(logical_table, long_text.c_str(), ":"); }},
+        {"STR_SAVE/SAVCMD", [&] { STR_SAVE(long_text.c_str()); }},
+        {"INIT_CMDFILE_DIR", [&] {
+             fake::machine().environment = {"KOVDIR=C:\\" + long_text};
+             INIT_CMDFILE_DIR();
+         }},
+        {"init_home_dir", [&] { init_home_dir(); }},
+    };
+    for (const auto& [routine, work] : cases) {
+        fake::reset(4096);
+        reset_name_tables();
+        SET_COLOURS(1);
+        while (heap_alloc(8)) {
+        }
+        int status = -1;
+        try {
+            work();
+        } catch (const fake::ProgramExit& exit) {
+            status = exit.status;
+        }
+        EXPECT_EQ(status, 255) << routine;
+        EXPECT_EQ(fake::row(2), std::string("KOV-F-NOMEM, Insufficiant dynamic memory in routine ") + routine);
+        EXPECT_EQ(fake::row(3), "KOV-F-RABT, Program aborted") << routine;
+    }
 }
 
 TEST_F(Messages, InvalidSyntaxGoesOn) {
