@@ -139,7 +139,7 @@ namespace {
 uint8_t popup_wait(PopupWindow& window) {
     if (platform::input_exhausted()) {
         popup_close(window);
-        EXIT_CMD("");
+        close_session();
     }
     return wait_for_key();
 }
