@@ -48,6 +48,21 @@ add_custom_command(TARGET kov_com POST_BUILD
     BYPRODUCTS ${CMAKE_BINARY_DIR}/KOV.COM
     VERBATIM)
 
+# KOV.COM as it answers on a processor older than the 386, which DOSBox cannot be: the same
+# program with the processor check forced to fail, for the test of that answer.
+add_executable(kov_old_processor ${KOV_SHELL_SOURCES} ${KOV_DOS_SOURCES})
+set_target_properties(kov_old_processor PROPERTIES OUTPUT_NAME KOV286.elf SUFFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} LINK_DEPENDS ${KOV_DOS_LD})
+target_include_directories(kov_old_processor PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(kov_old_processor PRIVATE KOV_FORCE_OLD_PROCESSOR)
+target_compile_options(kov_old_processor PRIVATE ${KOV_DOS_FLAGS})
+target_link_options(kov_old_processor PRIVATE ${KOV_DOS_LINK_FLAGS} -T ${KOV_DOS_LD}
+    -Wl,--defsym=__kov_stack_size=${KOV_DOS_STACK_SIZE})
+add_custom_command(TARGET kov_old_processor POST_BUILD
+    COMMAND ${KOV_OBJCOPY} -O binary $<TARGET_FILE:kov_old_processor> ${CMAKE_BINARY_DIR}/KOV286.COM
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/KOV286.COM
+    VERBATIM)
+
 # The freestanding headers the shell may use must compile for real mode.
 add_library(dos_header_check OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/headers.cpp)
 target_compile_options(dos_header_check PRIVATE ${KOV_DOS_FLAGS})

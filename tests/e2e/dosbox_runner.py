@@ -7,7 +7,8 @@ The scenario gives `name`, `machine` ("svga_s3" or "hercules"), `env` (pairs of 
 a value of None removes the variable), `files` (DOS name -> bytes, backslash for a
 subdirectory), `dirs`, `keys` (the bytes KOV reads from its redirected standard input:
 extended keys as 00h and the scan code), `frames` (dump the screen before each key) and
-`desqview` (run under the DESQview stand-in) and `before` (batch lines run before KOV, such as
+`desqview` (run under the DESQview stand-in), `program` (the build's program to run in place of
+KOV.COM) and `before` (batch lines run before KOV, such as
 a tool that leaves the display changed).
 
 Each frame is 4005 bytes: the 80x25 cells (character, attribute, row by row), then the video
@@ -66,7 +67,7 @@ def _batch(scenario):
     if getattr(scenario, "desqview", False):
         lines.append("C:\\DVSTUB.COM")
     lines += getattr(scenario, "before", None) or []
-    lines.append("C:\\KOV.COM < C:\\KEYS.TXT")
+    lines.append(f"C:\\{getattr(scenario, 'program', None) or 'KOV.COM'} < C:\\KEYS.TXT")
     lines += _status_ladder()
     lines.append("C:\\DUMP.COM C:\\SCREEN.BIN C:\\TALL.BIN")
     if getattr(scenario, "desqview", False):
@@ -99,7 +100,7 @@ def prepare(scenario, build_dir, work_dir):
         shutil.rmtree(work_dir)
     drive = os.path.join(work_dir, "c")
     os.makedirs(drive)
-    for tool in TOOLS:
+    for tool in TOOLS + (getattr(scenario, "program", None) or "KOV.COM",):
         shutil.copy(os.path.join(build, tool), os.path.join(drive, tool))
     for directory in getattr(scenario, "dirs", None) or []:
         os.makedirs(_host_path(drive, directory), exist_ok=True)

@@ -7,6 +7,7 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     machine: hercules           DOS machine (default svga_s3); on the host NO_COLOR=1
     desqview: yes               DOS only: run under the DESQview stand-in
     before: C:\\VMODE.COM 50     DOS only: a batch line run before KOV (may repeat)
+    program: KOV286.COM         DOS only: another program of the build in place of KOV.COM
     frames: yes                 record the screen before each key read (implied by frame checks)
     env: KOVDIR=C:\\CMDS         one a line; "env: -COMSPEC" removes the variable
     dir: CMDS
@@ -136,6 +137,7 @@ class Scenario:
         self.exit = None
         self.checks = []
         self.before = []
+        self.program = None
 
 
 def _strip_comment(line):
@@ -162,7 +164,7 @@ def parse(path, text=None):
             continue
         m = re.match(r"([a-z-]+):\s?(.*)$", line)
         if m and m.group(1) in ("name", "builds", "machine", "desqview", "frames", "env", "dir",
-                                "file", "keys", "exit", "screen", "before"):
+                                "file", "keys", "exit", "screen", "before", "program"):
             key, value = m.group(1), m.group(2).strip()
             if key == "name":
                 scenario.name = value
@@ -186,6 +188,8 @@ def parse(path, text=None):
                     raise ScenarioError(f"{where}env wants NAME=value or -NAME")
             elif key == "before":
                 scenario.before.append(value)
+            elif key == "program":
+                scenario.program = value
             elif key == "dir":
                 scenario.dirs.append(value)
             elif key == "file":
