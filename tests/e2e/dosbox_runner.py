@@ -63,7 +63,9 @@ def _batch(scenario):
             raise ValueError(f"{scenario.name}: SET {text!r} cannot be written in a batch file")
         lines.append(f"SET {text}")
     if getattr(scenario, "frames", False):
-        lines.append("C:\\KEYDUMP.COM C:\\FRAMES.BIN")
+        # Under DESQview the window is its shadow buffer: the frames are taken there.
+        shadow = " /V" if getattr(scenario, "desqview", False) else ""
+        lines.append(f"C:\\KEYDUMP.COM C:\\FRAMES.BIN{shadow}")
     if getattr(scenario, "desqview", False):
         lines.append("C:\\DVSTUB.COM")
     lines += getattr(scenario, "before", None) or []
