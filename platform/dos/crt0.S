@@ -75,8 +75,9 @@ old_processor_text:
     .ascii  "KOV needs an 80386 or later\r\n$"
 
 // Interrupts 0 (divide error) and 6 (invalid opcode).  In KOV itself: back to our own
-// stack and out through dos_fault.  In a program KOV started: end that program, so that
-// its EXEC returns to us.
+// stack and out through dos_fault.  While a program runs the vectors are its owners' again;
+// should one of its faults still arrive here, that program is ended, so that its EXEC
+// returns to us.
     .section .text.dos_fault_entry,"ax",@progbits
     .globl dos_fault_entry
 dos_fault_entry:
