@@ -1,6 +1,7 @@
 // VMODE.COM WHAT: a program that leaves the display changed and ends, as games and editors
-// do.  WHAT is one word: 13 (graphics mode 13h), 40 (40-column text), 50 (80 columns by
-// 50 rows), PAGE (text page 1 on show, with a line written on it) or HIDE (no cursor).
+// do.  WHAT is one word: 13 (graphics mode 13h), 40 (40-column text), 43 or 50 (80 columns
+// by 43 or 50 rows), PAGE (text page 1 on show, with a line written on it) or HIDE (no
+// cursor).
     .code16
     .section .text.start,"ax",@progbits
     .globl _start
@@ -13,7 +14,11 @@ _start:
     cmpb    $'1', %al
     je      graphics
     cmpb    $'4', %al
-    je      forty
+    jne     2f
+    cmpb    $'3', (%si)
+    je      forty_three
+    jmp     forty
+2:
     cmpb    $'5', %al
     je      fifty
     andb    $0xdf, %al
@@ -34,7 +39,12 @@ forty:
     int     $0x10
     jmp     done
 
-// Mode 3 with the 8x8 font: 50 rows on a VGA.
+// Mode 3 in 350 scan lines with the 8x8 font: 43 rows on a VGA.
+forty_three:
+    movw    $0x1201, %ax
+    movb    $0x30, %bl
+    int     $0x10
+// Mode 3 with the 8x8 font: 50 rows on a VGA (in its 400 scan lines).
 fifty:
     movw    $0x0003, %ax
     int     $0x10
