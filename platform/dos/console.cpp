@@ -103,18 +103,6 @@ void video_take_over() {
     }
 }
 
-}  // namespace dos
-
-namespace platform {
-
-namespace {
-
-}  // namespace
-
-}  // namespace platform
-
-namespace dos {
-
 void console_start() {
     using namespace platform;
     monochrome = ((bios_equipment_list() >> 4) & 3) == 3;
