@@ -87,5 +87,7 @@ add_test(NAME dos_build_check
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/check_build.py
             --com ${CMAKE_BINARY_DIR}/KOV.COM --map ${CMAKE_BINARY_DIR}/KOV.map
             --objects ${CMAKE_BINARY_DIR}/CMakeFiles/kov_com.dir --stack ${KOV_DOS_STACK_SIZE})
+add_test(NAME dos_processor_check
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/processor_check_test.py ${CMAKE_BINARY_DIR})
 add_test(NAME dos_tools
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/test_tools.py ${CMAKE_BINARY_DIR})
