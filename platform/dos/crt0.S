@@ -114,8 +114,8 @@ dos_break_entry:
 
 // Interrupt 24h (critical error).  For KOV itself the call fails (AL=3) instead of the
 // "Abort, Retry" question whose Abort would end the session; where DOS does not allow Fail
-// (AH bit 3 clear, and always before DOS 3.1) it is ignored (AL=0), because DOS would turn
-// a Fail it does not allow into the Abort.  Other programs get the handler that was there
+// (AH bit 3 clear, and always before DOS 3, which has no Fail) it is ignored (AL=0),
+// because DOS turns a Fail it does not allow into the Abort.  Other programs get the handler that was there
 // before.
     .section .text.dos_critical_entry,"ax",@progbits
     .globl dos_critical_entry
