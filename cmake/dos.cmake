@@ -48,13 +48,28 @@ add_custom_command(TARGET kov_com POST_BUILD
     BYPRODUCTS ${CMAKE_BINARY_DIR}/KOV.COM
     VERBATIM)
 
+# KOV.COM as it answers on a processor older than the 386, which DOSBox cannot be: the same
+# program with the processor check forced to fail, for the test of that answer.
+add_executable(kov_old_processor ${KOV_SHELL_SOURCES} ${KOV_DOS_SOURCES})
+set_target_properties(kov_old_processor PROPERTIES OUTPUT_NAME KOV286.elf SUFFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} LINK_DEPENDS ${KOV_DOS_LD})
+target_include_directories(kov_old_processor PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(kov_old_processor PRIVATE KOV_FORCE_OLD_PROCESSOR)
+target_compile_options(kov_old_processor PRIVATE ${KOV_DOS_FLAGS})
+target_link_options(kov_old_processor PRIVATE ${KOV_DOS_LINK_FLAGS} -T ${KOV_DOS_LD}
+    -Wl,--defsym=__kov_stack_size=${KOV_DOS_STACK_SIZE})
+add_custom_command(TARGET kov_old_processor POST_BUILD
+    COMMAND ${KOV_OBJCOPY} -O binary $<TARGET_FILE:kov_old_processor> ${CMAKE_BINARY_DIR}/KOV286.COM
+    BYPRODUCTS ${CMAKE_BINARY_DIR}/KOV286.COM
+    VERBATIM)
+
 # The freestanding headers the shell may use must compile for real mode.
 add_library(dos_header_check OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/headers.cpp)
 target_compile_options(dos_header_check PRIVATE ${KOV_DOS_FLAGS})
 
-# The DOS test tools: DUMP.COM, KEYDUMP.COM, DVSTUB.COM, each one assembly file.
+# The DOS test tools: DUMP.COM, KEYDUMP.COM, DVSTUB.COM, VMODE.COM, PROBE.COM, each one assembly file.
 set(KOV_TOOL_LD ${CMAKE_SOURCE_DIR}/tools/dos/tool.ld)
-foreach(tool DUMP KEYDUMP DVSTUB)
+foreach(tool DUMP KEYDUMP DVSTUB VMODE PROBE)
     string(TOLOWER ${tool} source)
     add_executable(tool_${source} ${CMAKE_SOURCE_DIR}/tools/dos/${source}.S)
     set_target_properties(tool_${source} PROPERTIES OUTPUT_NAME ${tool}.elf SUFFIX ""
@@ -76,5 +91,7 @@ add_test(NAME dos_build_check
 add_test(NAME message_arguments_dos
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/messages/wrong_arguments_test.py ${CMAKE_SOURCE_DIR}
             -- ${CMAKE_CXX_COMPILER} ${KOV_DOS_FLAGS} -std=c++17)
+add_test(NAME dos_processor_check
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/processor_check_test.py ${CMAKE_BINARY_DIR})
 add_test(NAME dos_tools
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/test_tools.py ${CMAKE_BINARY_DIR})

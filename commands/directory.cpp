@@ -73,8 +73,16 @@ int32_t SET_DEFAULT(const char* place) {
 }
 
 // A word that does not begin with a letter names no drive, and the current drive stays.
+// DOS does not say whether it took the drive, and some versions (DOSBox among them) make a
+// drive current that has nothing behind it: the drive is read back, and a drive whose
+// current directory cannot be read gives way to the one that was current before.
 void SELECT_DRIVE(const char* text) {
     char letter = upper_ascii(text[0]);
     if (letter < 'A' || letter > 'Z') return;
-    platform::select_drive(static_cast<uint8_t>(letter - 'A'));
+    uint8_t drive = static_cast<uint8_t>(letter - 'A');
+    uint8_t before = platform::current_drive();
+    platform::select_drive(drive);
+    if (platform::current_drive() != drive) return;
+    char directory[80];
+    if (!platform::current_directory(directory, sizeof directory)) platform::select_drive(before);
 }

@@ -17,7 +17,10 @@ int32_t list_environment() {
     con_newline();
     PUT_COLORED(colours.information, "");
     con_write("\r");
-    if (comspec_path) platform::run_program(comspec_path, "/c SET");
+    if (comspec_path) {
+        platform::set_error_number(0);
+        report_command_processor(platform::run_program(comspec_path, "/c SET"));
+    }
     platform::console_set_direct_video(direct_video);
     return 1;
 }

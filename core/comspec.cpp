@@ -1,5 +1,6 @@
 #include "core/comspec.h"
 
+#include "core/error_texts.h"
 #include "core/messages.h"
 #include "platform/platform.h"
 
@@ -13,4 +14,9 @@ void GET_COMSPEC() {
         platform::exit_program(1);
     }
     comspec_path = checked_text(value, "GET_COMSPEC");
+}
+
+int32_t report_command_processor(int32_t result) {
+    if (result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
+    return result;
 }

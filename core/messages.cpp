@@ -100,6 +100,9 @@ void NOMEM_ABORT(const char* routine) {
     report<Msg::NOMEM>(routine);
     con_newline();
     PUT_COLORED(colours.error, message_text(Msg::RABT));
+    // Left as EXIT leaves it: light grey, and whatever comes next on a row of its own.
+    con_newline();
+    PUT_COLORED(7, " ");
     platform::exit_program(255);
 }
 

@@ -178,6 +178,15 @@ void TOGGLE_INSERT() {
     }
 }
 
+// An entered line that wrapped onto rows below the cursor: the cursor goes to its last
+// character, so that the command's output begins below the line instead of over it.
+void leave_line() {
+    const EditorState& e = editor;
+    if (e.length < 1 || e.end_column < 2) return;
+    platform::CursorPos last = screen_position(e.end_row, static_cast<uint8_t>(e.end_column - 1));
+    if (last.row > platform::console_cursor().row) GOTO_POS(last.row, last.column);
+}
+
 // What the edit loop does after a key.
 enum class AfterKey : uint8_t { check_limit, next_key, history };
 
@@ -276,11 +285,16 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
     e.end_row = e.current_row;
     e.end_column = e.current_column;
     CLEAR_REST(colours.input);
+    // A program may have hidden the cursor or given it another shape.
+    platform::console_set_cursor_shape(insert_mode ? platform::CursorShape::underline : platform::CursorShape::block);
 
     for (;;) {
         uint8_t key = wait_for_key();
         e.last_key = key;
-        if (key == 13) return 0;
+        if (key == 13) {
+            leave_line();
+            return 0;
+        }
         AfterKey after;
         if (key == 0) {
             uint8_t scan = wait_for_key();
@@ -291,7 +305,10 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
         }
         if (after == AfterKey::history) return 1;
         if (after == AfterKey::next_key) continue;
-        if (e.length >= e.limit) return 0;
+        if (e.length >= e.limit) {
+            leave_line();
+            return 0;
+        }
     }
 }
 

@@ -132,12 +132,26 @@ bool popup_open(PopupWindow& window, int16_t row, int16_t column, const char* co
     return true;
 }
 
+namespace {
+
+// Keys redirected from a file may end while the window is up: the shell then ends as EXIT
+// does, and the screen under the window comes back first.
+uint8_t popup_wait(PopupWindow& window) {
+    if (platform::input_exhausted()) {
+        popup_close(window);
+        close_session();
+    }
+    return wait_for_key();
+}
+
+}  // namespace
+
 int32_t popup_key(PopupWindow& window) {
-    uint8_t key = wait_for_key();
+    uint8_t key = popup_wait(window);
     if (key == 13) return 1;
     if (key == 27) return -1;
     if (key != 0) return 0;
-    uint8_t scan = wait_for_key();
+    uint8_t scan = popup_wait(window);
     for (const PopupKey& entry : kPopupKeys) {
         if (entry.scan != scan) continue;
         int chosen = chosen_after(entry.move, window.selection, window.count);

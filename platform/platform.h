@@ -42,7 +42,7 @@ void console_set_colour(uint8_t colour);
 
 // Writes bytes at the cursor.  13 returns to column 1, 10 moves down one row and keeps the
 // column, 7 sounds the bell; every other byte is a glyph.  Past column 80 the text wraps;
-// below row 25 the screen scrolls up.
+// below the last row (25, or every row of a 43- or 50-line mode) the screen scrolls up.
 void console_write(const char* bytes, size_t length);
 
 // Blank cells in the current colour, cursor to row 1, column 1.

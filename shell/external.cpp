@@ -2,7 +2,6 @@
 
 #include "base/heap.h"
 #include "core/comspec.h"
-#include "core/error_texts.h"
 #include "core/messages.h"
 #include "names/name_table.h"
 #include "names/translate.h"
@@ -44,7 +43,7 @@ int32_t EXTERNAL_CMD(const char* command_word, const char* arguments) {
     } else {
         result = platform::run_program(comspec_path, line);
     }
-    if (result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
+    report_command_processor(result);
 
     heap_free(line);
     heap_free(word);

@@ -1,7 +1,9 @@
-// The text console: 80x25, foreground colour over the background found at start, the
-// cursor kept in the BIOS (page 0) so that it stays in step with what programs we start do.
-// Direct video writes the cells into screen memory (DESQview's shadow buffer when it runs);
-// otherwise the BIOS video services draw them.
+// The text console: 80 columns and every row the text mode has (25, 43 or 50), foreground
+// colour over the background found at start, the cursor kept in the BIOS (page 0) so that
+// it stays in step with what programs we start do.  Direct video writes the cells into
+// screen memory (DESQview's shadow buffer when it runs); otherwise the BIOS video services
+// draw them.  A program may leave the display in any state: at start and after each program
+// the console takes it back to 80-column text on page 0.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
@@ -12,7 +14,10 @@ using namespace dos;
 namespace {
 
 constexpr uint8_t columns = 80;
-constexpr uint8_t rows = 25;
+constexpr uint8_t standard_rows = 25;
+constexpr uint8_t most_rows = 60;  // the tallest text modes VGA cards offer; 60 x 160 fits a segment
+
+uint8_t rows = standard_rows;
 
 uint8_t attribute = 0x07;
 bool direct_video = true;
@@ -62,15 +67,46 @@ void scroll_up() {
 
 void bell() { video(0x0e07); }
 
+bool is_80_column_text(uint8_t mode, uint8_t mode_columns) {
+    return (mode == 2 || mode == 3 || mode == 7) && mode_columns == columns;
+}
+
+// The rows the BIOS keeps at 40:84 (EGA and later, less one); older adapters keep none.
+uint8_t bios_rows() {
+    uint8_t last = far_read8(0x40, 0x84);
+    if (last == 0 || last + 1 > most_rows) return standard_rows;
+    return uint8_t(last + 1);
+}
+
 }  // namespace
 
 }  // namespace platform
 
 namespace dos {
 
+void video_take_over() {
+    using namespace platform;
+    video(0x0f00);  // AL = mode, AH = columns, BH = active page
+    uint8_t mode = uint8_t(ax() & 0x7f);  // bit 7 only said the mode set kept the memory
+    uint8_t mode_columns = uint8_t(ax() >> 8);
+    uint8_t page = uint8_t(bx() >> 8);
+    if (!is_80_column_text(mode, mode_columns)) {
+        video(monochrome ? 0x0007 : 0x0003);
+    } else if (page != 0) {
+        video(0x0500);
+    }
+    rows = bios_rows();
+    Position position = bios_cursor();
+    if (position.row >= rows || position.column >= columns) {
+        move_cursor(Position{uint8_t(position.row >= rows ? rows - 1 : position.row),
+                             uint8_t(position.column >= columns ? 0 : position.column)});
+    }
+}
+
 void console_start() {
     using namespace platform;
     monochrome = ((bios_equipment_list() >> 4) & 3) == 3;
+    video_take_over();
     video_segment = monochrome ? 0xb000 : 0xb800;
     if (desqview_check().al != 0xff) video_segment = video_buffer_segment(video_segment);
     // The underline is the cursor the program found; the block runs from its top to its end.

@@ -4,6 +4,36 @@
     .globl _start
 _start:
     cld
+    // The processor first, in 8086 instructions: everything behind this needs a 386.  The
+    // flags' top four bits always read as 1 on an 8086 or 80186 and as 0 on a 286 in real
+    // mode; a 386 keeps some of them.
+    pushf
+    pushf
+    popw    %ax
+    movw    %ax, %cx
+    andw    $0x0fff, %ax
+    pushw   %ax
+    popf
+    pushf
+    popw    %ax
+    andw    $0xf000, %ax
+    cmpw    $0xf000, %ax
+    je      old_processor
+    movw    %cx, %ax
+    orw     $0xf000, %ax
+    pushw   %ax
+    popf
+    pushf
+    popw    %ax
+    popf
+    testw   $0xf000, %ax
+    jz      old_processor
+#ifdef KOV_FORCE_OLD_PROCESSOR
+    // For the test of the answer on machines DOSBox cannot be.
+    jmp     old_processor
+#endif
+    .globl  kov_processor_checked
+kov_processor_checked:
     movw    %cs, %ax
     movw    %ax, %ds
     movw    %ax, %es
@@ -34,9 +64,20 @@ no_memory:
 no_memory_text:
     .ascii  "Not enough memory\r\n$"
 
+old_processor:
+    movb    $0x09, %ah
+    movw    $old_processor_text, %dx
+    int     $0x21
+    movw    $0x4c01, %ax
+    int     $0x21
+
+old_processor_text:
+    .ascii  "KOV needs an 80386 or later\r\n$"
+
 // Interrupts 0 (divide error) and 6 (invalid opcode).  In KOV itself: back to our own
-// stack and out through dos_fault.  In a program KOV started: end that program, so that
-// its EXEC returns to us.
+// stack and out through dos_fault.  While a program runs the vectors are its owners' again;
+// should one of its faults still arrive here, that program is ended, so that its EXEC
+// returns to us.
     .section .text.dos_fault_entry,"ax",@progbits
     .globl dos_fault_entry
 dos_fault_entry:
@@ -72,8 +113,10 @@ dos_break_entry:
 1:  iret
 
 // Interrupt 24h (critical error).  For KOV itself the call fails (AL=3) instead of the
-// "Abort, Retry" question whose Abort would end the session; other programs get the
-// handler that was there before.
+// "Abort, Retry" question whose Abort would end the session; where DOS does not allow Fail
+// (AH bit 3 clear, and always before DOS 3, which has no Fail) it is ignored (AL=0),
+// because DOS turns a Fail it does not allow into the Abort.  Other programs get the handler that was there
+// before.
     .section .text.dos_critical_entry,"ax",@progbits
     .globl dos_critical_entry
 dos_critical_entry:
@@ -87,7 +130,10 @@ dos_critical_entry:
     popw    %ax
     jne     1f
     movb    $3, %al
-    iret
+    testb   $0x08, %ah
+    jnz     2f
+    xorb    %al, %al
+2:  iret
 1:  ljmpw   *%cs:dos_old_critical
 
     .section .note.GNU-stack,"",@progbits

@@ -95,8 +95,19 @@ uint16_t environment_segment_for_child();
 // Console: the display type, DESQview's buffer, the cursor shape and the colour found at start.
 void console_start();
 
+// Reads the video state from the BIOS and takes the display back to what the console
+// draws on: 80-column text (mode 3, or 7 on a monochrome adapter) on page 0, with every row
+// of a 43- or 50-line mode in use.  At start and after each program.
+void video_take_over();
+
 // The start-up: interrupt vectors we own, restored at exit.
 void restore_vectors();
+
+// Interrupts 0 and 6 go back to their owners while a program runs (its divide error is the
+// command processor's business, and our image may not even be in memory), and come back
+// to us after it.
+void release_fault_vectors();
+void take_fault_vectors();
 
 // Ends the program with status 255 when the stack has run over its lowest word, which the
 // start-up marked.  Called where the program waits (the key poll) and before EXEC.

@@ -96,14 +96,6 @@ void environment_start() {
     program_file[0] = 0;  // too long to be a DOS path
 }
 
-void release_inherited_environment() {
-    uint16_t segment = far_read16(psp_segment, 0x2c);
-    if (!entries || segment == 0) return;
-    load(0x4900);
-    io.es = segment;
-    if (issue(0x21)) far_write16(psp_segment, 0x2c, 0);
-}
-
 uint16_t environment_segment_for_child() {
     if (!entries) return 0;  // no heap for a copy at all: DOS hands on the block we were given
     size_t at = used + 1;

@@ -80,6 +80,7 @@ int32_t run_program(const char* path, const char* command_tail) {
     }
 
     int32_t status;
+    release_fault_vectors();
     if (call(0x21, 0x4b00, offset_of(&parameters), 0, offset_of(path))) {
         call(0x21, 0x4d00);
         status = uint8_t(ax());
@@ -87,6 +88,8 @@ int32_t run_program(const char* path, const char* command_tail) {
         set_dos_error(ax());
         status = -1;
     }
+    take_fault_vectors();
+    video_take_over();
 
     // Never more than our 64 KiB segment: memory past it would be of no use to the heap.
     uint16_t wanted = block > 0x1000 ? uint16_t(0x1000) : block;

@@ -24,8 +24,6 @@ namespace dos {
 uint16_t psp_segment;
 uint16_t memory_top_segment;
 void environment_start();
-// Frees the block the PSP names once our copy holds it: a child's environment can go there.
-void release_inherited_environment();
 
 namespace {
 
@@ -41,6 +39,7 @@ constexpr Hook hooks[] = {
 constexpr size_t hook_count = sizeof(hooks) / sizeof(hooks[0]);
 
 uint32_t old_vectors[hook_count];
+bool fault_vectors_released = false;
 
 constexpr uint32_t stack_mark = 0x4b4f5653;
 volatile uint32_t* const stack_end = reinterpret_cast<volatile uint32_t*>(__stack_bottom);
@@ -57,13 +56,18 @@ void set_vector(uint8_t vector, uint32_t far_pointer) {
     asm volatile("sti");
 }
 
+uint32_t our_vector(size_t index) {
+    return (uint32_t(psp_segment) << 16) | offset_of(reinterpret_cast<void*>(hooks[index].handler));
+}
+
+bool is_fault_vector(size_t index) { return hooks[index].vector == 0x00 || hooks[index].vector == 0x06; }
+
 void install_vectors() {
     for (size_t i = 0; i < hook_count; ++i) {
         old_vectors[i] = get_vector(hooks[i].vector);
         if (hooks[i].vector == 0x24) dos_old_critical = old_vectors[i];
     }
-    for (size_t i = 0; i < hook_count; ++i)
-        set_vector(hooks[i].vector, (uint32_t(psp_segment) << 16) | offset_of(reinterpret_cast<void*>(hooks[i].handler)));
+    for (size_t i = 0; i < hook_count; ++i) set_vector(hooks[i].vector, our_vector(i));
     hooked = true;
 }
 
@@ -86,6 +90,22 @@ void restore_vectors() {
     hooked = false;
 }
 
+void release_fault_vectors() {
+    if (!hooked || fault_vectors_released) return;
+    for (size_t i = 0; i < hook_count; ++i)
+        if (is_fault_vector(i)) set_vector(hooks[i].vector, old_vectors[i]);
+    fault_vectors_released = true;
+}
+
+void take_fault_vectors() {
+    if (!hooked || !fault_vectors_released) return;
+    // What a program left in these vectors is not kept: one that ended without putting
+    // them back leaves them pointing into freed memory.
+    for (size_t i = 0; i < hook_count; ++i)
+        if (is_fault_vector(i)) set_vector(hooks[i].vector, our_vector(i));
+    fault_vectors_released = false;
+}
+
 }  // namespace dos
 
 using namespace dos;
@@ -104,8 +124,9 @@ extern "C" void dos_start() {
     uint32_t start = offset_of(arena);
     heap_init(arena, end > start ? end - start : 0);
 
+    // The block the PSP names stays ours and valid: programs read their parent's
+    // environment through PSP:2Ch.
     environment_start();
-    release_inherited_environment();
     console_start();
 
     for (void (**constructor)() = __init_array_start; constructor != __init_array_end; ++constructor)
@@ -124,6 +145,7 @@ extern "C" void dos_fault() {
 namespace platform {
 
 void exit_program(int status) {
+    console_set_cursor_shape(CursorShape::underline);
     restore_vectors();
     call(0x21, uint16_t(0x4c00 | uint8_t(status)));
     for (;;) {

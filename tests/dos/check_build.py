@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Checks what matters for KOV.COM: its size and its worst stack depth.
+"""Checks what matters for KOV.COM: its size, its worst stack depth, and that the processor
+check it starts with runs on an 8086.
 
 The size comes from the .COM file (the tiny model allows 65278 bytes; the goal is 40 KB) and
 from the link map (what the resident image, data and stack take).  The stack depth comes
 from the call graph g++ writes with -fcallgraph-info=su: the deepest chain of frames from
-dos_start, where calls through pointers and the assembly routines count as leaves.
+dos_start, where calls through pointers and the assembly routines count as leaves.  The code
+from the entry to kov_processor_checked is disassembled as 8086 code: every instruction must
+be one an 8086 has, without the operand- or address-size prefixes of a 386.
 """
 import argparse
 import os
 import re
+import subprocess
 import sys
+import tempfile
 
 COM_LIMIT = 0xFF00 - 2
 SIZE_GOAL = 40 * 1024
@@ -74,6 +79,36 @@ def map_symbol(map_text, symbol):
     return int(match.group(1), 16) if match else None
 
 
+# What the processor check may use: 8086 instructions on 16-bit registers.
+PROCESSOR_CHECK_MNEMONICS = {"cld", "pushf", "popf", "push", "pop", "mov", "and", "or", "test",
+                             "cmp", "je", "jz", "jne", "jnz", "jmp", "nop"}
+REGISTERS_8086 = {"ax", "bx", "cx", "dx", "si", "di", "bp", "sp", "cs", "ds", "es", "ss",
+                  "al", "ah", "bl", "bh", "cl", "ch", "dl", "dh"}
+
+
+def processor_check_problems(com, end):
+    """Instructions before offset end (from the map, 100h-based) that an 8086 lacks."""
+    with open(com, "rb") as handle:
+        code = handle.read()[:end - 0x100]
+    with tempfile.NamedTemporaryFile(suffix=".bin") as part:
+        part.write(code)
+        part.flush()
+        listing = subprocess.run(["objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0x100",
+                                  part.name], capture_output=True, check=True).stdout
+    problems = []
+    for line in listing.decode("ascii", "replace").splitlines():
+        match = re.match(r"\s+([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*)$", line)
+        if not match:
+            continue
+        address, mnemonic, operands = match.groups()
+        registers = set(re.findall(r"%(\w+)", operands))
+        if mnemonic not in PROCESSOR_CHECK_MNEMONICS or not registers <= REGISTERS_8086:
+            problems.append(f"{address}: {mnemonic} {operands}".rstrip())
+    if not problems and "pushf" not in listing.decode("ascii", "replace"):
+        problems.append("no processor check found before kov_processor_checked")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--com", required=True)
@@ -100,6 +135,14 @@ def main():
     else:
         print(f"resident before the heap: {stack_top} bytes with the PSP (image {size}, zeroed data "
               f"{stack_top - bss_start - args.stack}, stack {args.stack}); the heap starts at {stack_top:#06x}")
+
+    checked = map_symbol(map_text, "kov_processor_checked")
+    if checked is None:
+        failures.append("link map lacks kov_processor_checked, the end of the processor check")
+    else:
+        problems = processor_check_problems(args.com, checked)
+        print(f"processor check: {checked - 0x100} bytes of 8086 code before the first 386 instruction")
+        failures += [f"processor check: {problem} is not 8086 code" for problem in problems]
 
     frames, calls = parse_ci(args.objects)
     if "dos_start" not in frames:

@@ -1,18 +1,22 @@
 """Runs one scenario on KOV.COM in DOSBox (headless) and returns what the screen showed.
 
     run(scenario, build_dir, work_dir) -> dict(final=bytes, frames=[bytes, ...], status=int,
-                                               dv=bytes or None)
+                                               dv=bytes or None, tall=bytes)
 
 The scenario gives `name`, `machine` ("svga_s3" or "hercules"), `env` (pairs of name and value;
 a value of None removes the variable), `files` (DOS name -> bytes, backslash for a
 subdirectory), `dirs`, `keys` (the bytes KOV reads from its redirected standard input:
 extended keys as 00h and the scan code), `frames` (dump the screen before each key) and
-`desqview` (run under the DESQview stand-in).
+`desqview` (run under the DESQview stand-in), `program` (the build's program to run in place of
+KOV.COM) and `before` (batch lines run before KOV, such as
+a tool that leaves the display changed).
 
 Each frame is 4005 bytes: the 80x25 cells (character, attribute, row by row), then the video
 mode, the cursor row and column (0-based) and the cursor's start and end scan lines.  `dv` is
 the stand-in's shadow buffer as a frame (mode and cursor bytes 0) followed by three 16-bit
-counts of interrupt 15h calls: AX=1000h (give up the time slice), 101Ah and 1025h.
+counts of interrupt 15h calls: AX=1000h (give up the time slice), 101Ah and 1025h.  `tall` is
+the final screen's rows 26 to 50 as a frame, then the BIOS's rows less one (0 when it keeps no
+count), its columns and the active page.
 
 At the end of a redirected key file DOS keeps saying a key is ready and hands out junk, so a
 key file should end with a command that ends KOV.  Runs are independent: each has its own
@@ -24,7 +28,7 @@ import subprocess
 
 FRAME_SIZE = 4005
 TIMEOUT_SECONDS = 30
-TOOLS = ("KOV.COM", "DUMP.COM", "KEYDUMP.COM", "DVSTUB.COM")
+TOOLS = ("KOV.COM", "DUMP.COM", "KEYDUMP.COM", "DVSTUB.COM", "VMODE.COM", "PROBE.COM")
 # Batch lines treat these as pipes and redirections; a SET cannot carry them.
 BATCH_SPECIAL = set("<>|")
 
@@ -59,12 +63,15 @@ def _batch(scenario):
             raise ValueError(f"{scenario.name}: SET {text!r} cannot be written in a batch file")
         lines.append(f"SET {text}")
     if getattr(scenario, "frames", False):
-        lines.append("C:\\KEYDUMP.COM C:\\FRAMES.BIN")
+        # Under DESQview the window is its shadow buffer: the frames are taken there.
+        shadow = " /V" if getattr(scenario, "desqview", False) else ""
+        lines.append(f"C:\\KEYDUMP.COM C:\\FRAMES.BIN{shadow}")
     if getattr(scenario, "desqview", False):
         lines.append("C:\\DVSTUB.COM")
-    lines.append("C:\\KOV.COM < C:\\KEYS.TXT")
+    lines += getattr(scenario, "before", None) or []
+    lines.append(f"C:\\{getattr(scenario, 'program', None) or 'KOV.COM'} < C:\\KEYS.TXT")
     lines += _status_ladder()
-    lines.append("C:\\DUMP.COM C:\\SCREEN.BIN")
+    lines.append("C:\\DUMP.COM C:\\SCREEN.BIN C:\\TALL.BIN")
     if getattr(scenario, "desqview", False):
         lines.append("C:\\DVSTUB.COM /D C:\\DV.BIN")
     lines.append("exit")
@@ -95,7 +102,7 @@ def prepare(scenario, build_dir, work_dir):
         shutil.rmtree(work_dir)
     drive = os.path.join(work_dir, "c")
     os.makedirs(drive)
-    for tool in TOOLS:
+    for tool in TOOLS + (getattr(scenario, "program", None) or "KOV.COM",):
         shutil.copy(os.path.join(build, tool), os.path.join(drive, tool))
     for directory in getattr(scenario, "dirs", None) or []:
         os.makedirs(_host_path(drive, directory), exist_ok=True)
@@ -152,4 +159,7 @@ def run(scenario, build_dir, work_dir):
     frames_data = read("FRAMES.BIN") or b""
     frames = [frames_data[i:i + FRAME_SIZE] for i in range(0, len(frames_data) - FRAME_SIZE + 1, FRAME_SIZE)]
     dv = read("DV.BIN") if getattr(scenario, "desqview", False) else None
-    return dict(final=final, frames=frames, status=int(status_text[1:]), dv=dv)
+    tall = read("TALL.BIN")
+    if tall is None or len(tall) != FRAME_SIZE + 3:
+        raise RuntimeError(f"{scenario.name}: no dump of the rows below 25 after the run\n{log[-2000:]}")
+    return dict(final=final, frames=frames, status=int(status_text[1:]), dv=dv, tall=tall)

@@ -69,7 +69,10 @@ def run_one(path, build, build_dir, keep):
         return "passed", scenario.name, []
     lines = ["    " + line for failure in failures for line in failure.split("\n")]
     lines.append("    final screen:")
-    lines += ["      " + line for line in scenarios.render(result["final"]).split("\n")]
+    lines += ["      " + line for line in scenarios.render(scenarios.final_screen(result)).split("\n")]
+    shape = scenarios.geometry(result)
+    if shape:
+        lines.append("      %dx%d, page %d" % shape)
     return "failed", scenario.name, lines
 
 

@@ -6,6 +6,8 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     builds: dos host            which builds run it (default both)
     machine: hercules           DOS machine (default svga_s3); on the host NO_COLOR=1
     desqview: yes               DOS only: run under the DESQview stand-in
+    before: C:\\VMODE.COM 50     DOS only: a batch line run before KOV (may repeat)
+    program: KOV286.COM         DOS only: another program of the build in place of KOV.COM
     frames: yes                 record the screen before each key read (implied by frame checks)
     env: KOVDIR=C:\\CMDS         one a line; "env: -COMSPEC" removes the variable
     dir: CMDS
@@ -26,7 +28,10 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     attr 1 text 0E              every non-blank cell of row 1 ("*" for every row)
     blank 2-25                  rows entirely blank
     cursor 3 5                  1-based row and column
-    cursor-shape block          or underline
+    cursor-shape block          or underline, or hidden
+    mode 03                     the video mode (hexadecimal) when the screen was taken
+    geometry 80x50 page 0       DOS, final screen: the columns, rows and active page the BIOS
+                                reports; rows 26 to 50 of such a screen can be checked too
     dv-slices >= 1              DOS under the DESQview stand-in: time slices given up while
                                 waiting for keys, each between a stack switch and its return
     find ~ KOV-E-CNF            some row matches ("find !~" : no row matches)
@@ -38,6 +43,7 @@ import re
 
 FRAME_SIZE = 4005
 ROWS, COLUMNS = 25, 80
+TALL_ROWS = 50  # the most rows a DOS text screen shows (the final screen's dump reaches them)
 
 SCANS = {
     "Home": 71, "Up": 72, "PgUp": 73, "Left": 75, "Right": 77, "End": 79, "Down": 80, "PgDn": 81,
@@ -130,6 +136,8 @@ class Scenario:
         self.desqview = False
         self.exit = None
         self.checks = []
+        self.before = []
+        self.program = None
 
 
 def _strip_comment(line):
@@ -156,7 +164,7 @@ def parse(path, text=None):
             continue
         m = re.match(r"([a-z-]+):\s?(.*)$", line)
         if m and m.group(1) in ("name", "builds", "machine", "desqview", "frames", "env", "dir",
-                                "file", "keys", "exit", "screen"):
+                                "file", "keys", "exit", "screen", "before", "program"):
             key, value = m.group(1), m.group(2).strip()
             if key == "name":
                 scenario.name = value
@@ -178,6 +186,10 @@ def parse(path, text=None):
                     scenario.env.append((name, val))
                 else:
                     raise ScenarioError(f"{where}env wants NAME=value or -NAME")
+            elif key == "before":
+                scenario.before.append(value)
+            elif key == "program":
+                scenario.program = value
             elif key == "dir":
                 scenario.dirs.append(value)
             elif key == "file":
@@ -215,7 +227,7 @@ def _check(screen, line, where):
     m = re.fullmatch(r"row (\d+) (=|~|!~) ?(.*)", line)
     if m:
         row = int(m.group(1))
-        if not 1 <= row <= ROWS:
+        if not 1 <= row <= TALL_ROWS:
             raise ScenarioError(f"{where}no row {row}")
         if m.group(2) != "=":
             re.compile(m.group(3))
@@ -226,7 +238,7 @@ def _check(screen, line, where):
         return Check(screen, "find" + m.group(1), (m.group(2),), line, where)
     m = re.fullmatch(r"attr (\*|\d+) (text|\d+(?:-\d+)?) ([0-9A-Fa-f]{2})", line)
     if m:
-        rows = (1, ROWS) if m.group(1) == "*" else _range(m.group(1), where)
+        rows = None if m.group(1) == "*" else _range(m.group(1), where)  # None: every row
         columns = None if m.group(2) == "text" else _range(m.group(2), where)
         return Check(screen, "attr", (rows, columns, int(m.group(3), 16)), line, where)
     m = re.fullmatch(r"blank (\d+(?:-\d+)?)", line)
@@ -238,9 +250,17 @@ def _check(screen, line, where):
     m = re.fullmatch(r"dv-slices >= (\d+)", line)
     if m:
         return Check("dv-counts", "slices", (int(m.group(1)),), line, where)
-    m = re.fullmatch(r"cursor-shape (block|underline)", line)
+    m = re.fullmatch(r"cursor-shape (block|underline|hidden)", line)
     if m:
         return Check(screen, "shape", (m.group(1),), line, where)
+    m = re.fullmatch(r"mode ([0-9A-Fa-f]{2})", line)
+    if m:
+        return Check(screen, "mode", (int(m.group(1), 16),), line, where)
+    m = re.fullmatch(r"geometry (\d+)x(\d+) page (\d+)", line)
+    if m:
+        if screen != "final":
+            raise ScenarioError(f"{where}geometry is known for the final screen only")
+        return Check("geometry", "geometry", tuple(int(g) for g in m.groups()), line, where)
     raise ScenarioError(f"{where}cannot read {line!r}")
 
 
@@ -263,6 +283,22 @@ def glyph(byte):
     return bytes([byte]).decode("cp437")
 
 
+def screen_rows(frame):
+    """Rows held by a screen: 25, or up to 50 for a final DOS screen taken in a tall mode."""
+    return (len(frame) - 5) // 160
+
+
+def tail(frame):
+    """Video mode, cursor row and column (0-based), cursor start and end scan lines."""
+    return frame[len(frame) - 5:]
+
+
+def shape_name(start):
+    if start & 0x20:
+        return "hidden"
+    return "block" if start == 0 else "underline"
+
+
 def row_text(frame, row):
     """Row (1-based) as Unicode text, trailing blanks dropped."""
     cells = frame[(row - 1) * 160:row * 160:2]
@@ -275,10 +311,9 @@ def attribute(frame, row, column):
 
 def render(frame):
     """The screen as text, with row numbers, for a failure report."""
-    lines = [f"{r:2}|{row_text(frame, r)}" for r in range(1, ROWS + 1)]
-    mode, crow, ccol, start, end = frame[4000:4005]
-    shape = "block" if start == 0 else "underline"
-    lines.append(f"   mode {mode}, cursor {crow + 1} {ccol + 1}, {shape}")
+    lines = [f"{r:2}|{row_text(frame, r)}" for r in range(1, screen_rows(frame) + 1)]
+    mode, crow, ccol, start, end = tail(frame)
+    lines.append(f"   mode {mode:02X}h, cursor {crow + 1} {ccol + 1}, {shape_name(start)}")
     return "\n".join(lines)
 
 
@@ -299,11 +334,33 @@ def evaluate(scenario, result):
     return failures
 
 
+def geometry(result):
+    """(columns, rows, page) of the final screen as the BIOS reported them, or None."""
+    tall = result.get("tall")
+    if not tall:
+        return None
+    rows, columns, page = tall[FRAME_SIZE:FRAME_SIZE + 3]
+    return columns, (rows + 1 if rows else ROWS), page
+
+
+def final_screen(result):
+    """The final screen with every row it shows: rows 26 to 50 join it in a tall mode."""
+    final = result.get("final")
+    shape = geometry(result)
+    if final is None or shape is None or shape[1] <= ROWS:
+        return final
+    rows = min(shape[1], TALL_ROWS)
+    cells = final[:4000] + result["tall"][:4000]
+    return cells[:rows * 160] + final[4000:FRAME_SIZE]
+
+
 def _screen(result, which):
     if which == "dv-counts":
         return result.get("dv")
+    if which == "geometry":
+        return geometry(result)
     if which == "final":
-        return result.get("final")
+        return final_screen(result)
     if which == "dv":
         dv = result.get("dv")
         return dv[:FRAME_SIZE] if dv and len(dv) >= FRAME_SIZE else None
@@ -321,6 +378,18 @@ def _failure(check, frame):
         if counts[0] < args[0] or not counts[0] == counts[1] == counts[2]:
             return f"time slices given up {counts[0]}, stack switches {counts[1]} and {counts[2]}"
         return None
+    if kind == "geometry":
+        columns, rows, page = frame
+        if (columns, rows, page) == args:
+            return None
+        return f"the BIOS reports {columns}x{rows} page {page}"
+    if kind == "mode":
+        mode = tail(frame)[0]
+        return None if mode == args[0] else f"mode is {mode:02X}h"
+    if kind in ("row=", "row~", "row!~", "attr", "blank"):
+        last = args[0] if kind.startswith("row") else (args[0] or (1, 1))[1]
+        if last > screen_rows(frame):
+            return f"row {last} is not on this screen of {screen_rows(frame)} rows"
     if kind.startswith("row"):
         row, pattern = args
         text = row_text(frame, row)
@@ -330,13 +399,14 @@ def _failure(check, frame):
             ok = (re.search(pattern, text) is not None) == (kind == "row~")
         return None if ok else f"row {row} is {text!r}"
     if kind.startswith("find"):
-        rows = [row_text(frame, r) for r in range(1, ROWS + 1)]
+        rows = [row_text(frame, r) for r in range(1, screen_rows(frame) + 1)]
         hits = [r + 1 for r, text in enumerate(rows) if re.search(args[0], text)]
         if kind == "find~":
             return None if hits else "no row matches"
         return None if not hits else f"row {hits[0]} matches: {rows[hits[0] - 1]!r}"
     if kind == "attr":
-        (first, last), columns, wanted = args
+        rows, columns, wanted = args
+        first, last = rows or (1, screen_rows(frame))
         for row in range(first, last + 1):
             cols = range(columns[0], columns[1] + 1) if columns else range(1, COLUMNS + 1)
             for column in cols:
@@ -355,9 +425,10 @@ def _failure(check, frame):
                 return f"row {row} is {row_text(frame, row)!r}"
         return None
     if kind == "cursor":
-        at = (frame[4001] + 1, frame[4002] + 1)
+        at = (tail(frame)[1] + 1, tail(frame)[2] + 1)
         return None if at == args else f"cursor is at {at[0]} {at[1]}"
     if kind == "shape":
-        shape = "block" if frame[4003] == 0 else "underline"
-        return None if shape == args[0] else f"cursor is {shape} ({frame[4003]},{frame[4004]})"
+        start, end = tail(frame)[3:5]
+        shape = shape_name(start)
+        return None if shape == args[0] else f"cursor is {shape} ({start},{end})"
     return f"unknown check {kind}"

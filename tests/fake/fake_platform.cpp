@@ -254,12 +254,16 @@ bool change_directory(const char* path) {
 void select_drive(uint8_t drive_number) {
     if (drive_number >= 26) return;
     std::string root = std::string(1, char('A' + drive_number)) + ":\\";
-    if (fake::is_directory(root)) current->drive = drive_number;
+    bool empty = std::find(current->empty_drives.begin(), current->empty_drives.end(), drive_number) !=
+                 current->empty_drives.end();
+    if (empty || fake::is_directory(root)) current->drive = drive_number;
 }
 
 uint8_t current_drive() { return static_cast<uint8_t>(current->drive); }
 
 bool current_directory(char* buffer, size_t capacity) {
+    for (int empty : current->empty_drives)
+        if (empty == current->drive) return false;
     std::string dir = current->current_dir[current->drive];
     if (dir.empty()) dir = std::string(1, char('A' + current->drive)) + ":\\";
     if (dir.size() + 1 > capacity) return false;

@@ -47,6 +47,9 @@ struct Machine {
     std::vector<std::string> directories = {"C:\\"};
     std::string current_dir[26];
     int drive = 2;
+    // Drive numbers that select_drive takes without a directory behind them (DOSBox does
+    // so for letters with nothing mounted): their current directory cannot be read.
+    std::vector<int> empty_drives;
     std::vector<ProgramStart> starts;
     std::vector<int> start_results;  // consumed front first; 0 when empty
     int start_error = 2;             // error number left by a result of -1

@@ -129,4 +129,26 @@ TEST_F(Directories, SetDefaultAndSelectDrive) {
     EXPECT_EQ(where(), "C:\\DOS");
 }
 
+// A drive that DOS makes current although nothing is behind it gives way to the drive that
+// was current; the directory that follows is then tried on that one.
+TEST_F(Directories, SdToADriveDosCannotReadKeepsTheDrive) {
+    fake::machine().empty_drives = {1, 16};  // B and Q
+    struct Case {
+        const char* place;
+        std::string current;
+    };
+    const Case cases[] = {
+        {"B:", "C:\\DOS"},
+        {"q:\\x", "C:\\X"},
+        {"A:", "A:\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        platform::select_drive(2);
+        platform::change_directory("C:\\DOS");
+        SD_CMD(c.place);
+        EXPECT_EQ(where(), c.current);
+    }
+}
+
 }  // namespace

@@ -115,10 +115,18 @@ TEST_F(Environment, ListingRunsTheCommandProcessorWithoutDirectVideo) {
     EXPECT_EQ(current_colour, 13);
 }
 
-TEST_F(Environment, ListingFailureIsNotReported) {
+// A command processor that cannot be started is reported as for any external command,
+// with the reason the start left behind; a stale reason from before is not shown.
+TEST_F(Environment, ListingFailureIsReportedAsForEveryCommand) {
+    fake::machine().error = 5;
     fake::machine().start_results = {-1};
-    SET_CMD("");
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(fake::row(r), "") << r;
+    fake::machine().start_error = 2;
+    EXPECT_EQ(SET_CMD(""), 1);
+    EXPECT_EQ(fake::row(3), "KOV-E-EXTCMD, Error Status returned -> No such file or directory");
+    EXPECT_EQ(fake::attribute(3, 1), 0x0C);
+    fake::machine().start_results = {0};
+    SHOW_ENV("");
+    for (int r = 4; r <= 25; ++r) EXPECT_EQ(fake::row(r).find("EXTCMD"), std::string::npos) << r;
 }
 
 TEST_F(Environment, ShowWithoutNameListsWithOneMoreRow) {

@@ -201,12 +201,39 @@ TEST_F(InputEditor, LineWrappingOnTheBottomRowFollowsTheScroll) {
     const std::string prompt(70, 'p');
     GOTO_POS(24, 1);
     std::memset(line, 0, sizeof line);
-    fake::type(std::string(20, 'a') + kHome + "\r");
+    // Home lands on the line's first cell, one row up since the scroll; Enter then leaves
+    // the cursor on the line's last character, so that output begins below the line.
+    fake::type(std::string(20, 'a') + kHome + "b\r");
     EDIT_LINE(prompt.c_str(), line, 82, 0);
-    EXPECT_EQ(fake::row(24), "KOV$" + prompt + std::string(6, 'a'));
-    EXPECT_EQ(fake::row(25), std::string(14, 'a'));
-    EXPECT_EQ(cursor_row(), 24);
-    EXPECT_EQ(cursor_column(), 75);
+    EXPECT_EQ(fake::row(24), "KOV$" + prompt + "b" + std::string(5, 'a'));
+    EXPECT_EQ(fake::row(25), std::string(15, 'a'));
+    EXPECT_EQ(cursor_row(), 25);
+    EXPECT_EQ(cursor_column(), 15);
+}
+
+// Where Enter leaves the cursor: on the line's last character when the line wrapped below
+// the cursor's row, else where it was.  The line starts at row 2, column 7.
+TEST_F(InputEditor, EnterLeavesTheCursorOnTheLinesLastRow) {
+    struct Case {
+        std::string keys;
+        int row, column;
+    };
+    const std::string wrapping(80, 'w');  // 74 cells on row 2, 6 on row 3
+    const Case cases[] = {
+        {"abc" + kHome, 2, 7},
+        {"abc" + kLeft, 2, 9},
+        {wrapping, 3, 7},
+        {wrapping + kHome, 3, 6},
+        {wrapping + kHome + kRight, 3, 6},
+        {wrapping + kLeft + kLeft, 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        SetUp();
+        edit(c.keys);
+        EXPECT_EQ(cursor_row(), c.row);
+        EXPECT_EQ(cursor_column(), c.column);
+    }
 }
 
 TEST_F(InputEditor, EnteredLineGoesIntoTheHistory) {

@@ -1,6 +1,7 @@
-// KEYDUMP.COM FILE: stays resident and appends a screen frame (frame.inc) to FILE each time
-// a program asks DOS for a key without echo (21h, AH=07h), before DOS answers.  FILE should
-// be a full path: the current directory changes under it.
+// KEYDUMP.COM FILE [/V]: stays resident and appends a screen frame (frame.inc) to FILE each
+// time a program asks DOS for a key without echo (21h, AH=07h), before DOS answers.  FILE
+// should be a full path: the current directory changes under it.  /V takes the frames from
+// the buffer the video BIOS names (DESQview's shadow buffer, once it is there).
     .code16
     .section .text.start,"ax",@progbits
     .globl _start
@@ -78,7 +79,12 @@ install:
     call    parse_word
     cmpb    $0, file
     je      fail
-    movb    $0x3c, %ah
+    movw    $option, %di
+    call    parse_from
+    cmpw    $0x562f, option         // "/V"
+    jne     1f
+    movb    $1, frame_shadow
+1:  movb    $0x3c, %ah
     xorw    %cx, %cx
     movw    $file, %dx
     int     $0x21
@@ -105,5 +111,7 @@ install:
 fail:
     movw    $0x4c01, %ax
     int     $0x21
+
+option:     .skip 80
 
     .section .note.GNU-stack,"",@progbits
