@@ -6,6 +6,7 @@
 #include "core/tables.h"
 #include "names/name_table.h"
 #include "input/acquisition.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -23,7 +24,12 @@ const CommandEntry define_options[] = {
     {nullptr, nullptr},
 };
 
-int32_t DEFINE_CMD(const char* text) { return OPT_DISP(define_options, "Define", text); }
+// Where the system tells cases apart, a value such as "ls -l" must reach it as typed; the
+// names are upper-cased all the same, by DEFINE_NAME.
+int32_t DEFINE_CMD(const char* text) {
+    OptionCase option_case = platform::case_sensitive_system() ? OptionCase::as_typed : OptionCase::upper;
+    return OPT_DISP(define_options, "Define", text, option_case);
+}
 
 int32_t DEFINE_NAME(const char* kind, NameTable& table, const char* text) {
     const char* at = text;

@@ -48,7 +48,11 @@ extern TextBuf<21> version_text;
     X(I, VERSION, "%s")                                                         \
     /* The environment refused an entry for want of room. */                    \
     X(E, ENVFULL, "No room in environment for %s")                              \
-    X(E, LONGCMD, "Command from symbol %s too long")
+    X(E, LONGCMD, "Command from symbol %s too long")                            \
+    /* Typed characters the line could not hold were refused; it waits for Enter. */ \
+    X(W, CHLEFT, "Characters left out of the line; Enter again runs it as shown") \
+    /* A command-file line not run: the file as named, the line's number, why. */  \
+    X(W, LINSKIP, "%s line %d not run: %s")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,

@@ -14,9 +14,9 @@ const CommandEntry* TABLE_LOOKUP(const CommandEntry* table, const char* word) {
     return nullptr;
 }
 
-int32_t OPT_DISP(const CommandEntry* table, const char* label, const char* text) {
+int32_t OPT_DISP(const CommandEntry* table, const char* label, const char* text, OptionCase option_case) {
     char* copy = checked_text(text, "OPT_DISP");
-    upper_ascii_in_place(copy);
+    if (option_case == OptionCase::upper) upper_ascii_in_place(copy);
 
     char* start = copy;
     while (*start == ' ' || *start == '!') ++start;
@@ -24,6 +24,7 @@ int32_t OPT_DISP(const CommandEntry* table, const char* label, const char* text)
     while (*end && *end != ' ' && *end != '!') ++end;
     const char* option_text = *end ? end + 1 : end;
     *end = 0;
+    upper_ascii_in_place(start);
 
     const CommandEntry* row = *start ? TABLE_LOOKUP(table, start) : nullptr;
     if (!row) {

@@ -13,4 +13,8 @@ struct CommandEntry {
 // The first row whose name begins with word (case counts), or null.
 const CommandEntry* TABLE_LOOKUP(const CommandEntry* table, const char* word);
 
-int32_t OPT_DISP(const CommandEntry* table, const char* label, const char* text);
+// How the text after the option word reaches the option's handler; the option word itself
+// is always matched in upper case.
+enum class OptionCase : uint8_t { upper, as_typed };
+int32_t OPT_DISP(const CommandEntry* table, const char* label, const char* text,
+                 OptionCase option_case = OptionCase::upper);

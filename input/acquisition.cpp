@@ -9,6 +9,7 @@
 int32_t cmdfile_active = 0;
 platform::Stream* cmdfile_stream = nullptr;
 char* cmdfile_name = nullptr;
+int32_t cmdfile_line = 0;
 
 namespace {
 
@@ -69,6 +70,7 @@ void open_command_file(platform::Stream* stream, char* name) {
     cmdfile_stream = stream;
     cmdfile_name = name;
     cmdfile_active = 1;
+    cmdfile_line = 0;
 }
 
 void end_command_file() {
@@ -100,28 +102,31 @@ char* CLEAN_LINE(const char* text) {
 int16_t READ_FILE_LINE(platform::Stream* stream, char* buffer, int16_t limit) {
     const int16_t most = static_cast<int16_t>(limit - 1);
     int16_t length = 0;
-    bool line_feed = false;
-    while (length < most) {
+    bool refused = false, too_long = false, read_any = false;
+    // The whole line is read, whatever it holds: a line is run whole or not at all, and
+    // never cut into a command of its own.
+    for (;;) {
         int c = platform::stream_get(stream);
-        if (c < 0) break;
-        if (c == '\n') {
-            line_feed = true;
-            break;
+        if (c == -1) break;
+        read_any = true;
+        if (c == '\n') break;
+        if (c == platform::stream_refused) {
+            refused = true;
+        } else if (length < most) {
+            buffer[length++] = static_cast<char>(c);
+        } else {
+            too_long = true;
         }
-        buffer[length++] = static_cast<char>(c);
     }
     buffer[length] = 0;
-    // An over-long line is cut: its tail is skipped, never run as a command of its own.
-    if (!line_feed && length == most) {
-        int c;
-        do c = platform::stream_get(stream);
-        while (c >= 0 && c != '\n');
-    }
     // A last line without a line feed is still a line; only a read that found nothing
     // at all ends the file.  A read error with nothing read ends it too, or the shell
     // would read the failing file for ever.
-    if (length == 0 && !line_feed && (platform::stream_at_end(stream) || platform::stream_failed(stream)))
-        return -1;
+    if (!read_any && (platform::stream_at_end(stream) || platform::stream_failed(stream))) return -1;
+    if (refused || too_long) {
+        buffer[0] = 0;
+        return refused ? RC_LINE_REFUSED : RC_LINE_TOO_LONG;
+    }
     return platform::stream_failed(stream) ? 1 : 0;
 }
 
@@ -131,9 +136,16 @@ int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
     if (pending_remainder) return take_from_remainder(raw_line, size, command);
 
     if (cmdfile_active) {
-        if (READ_FILE_LINE(cmdfile_stream, raw_line, static_cast<int16_t>(size - 1)) == -1) {
+        int16_t result = READ_FILE_LINE(cmdfile_stream, raw_line, static_cast<int16_t>(size - 1));
+        if (result == -1) {
             end_command_file();
             return RC_END_OF_FILE;
+        }
+        ++cmdfile_line;
+        if (result == RC_LINE_REFUSED || result == RC_LINE_TOO_LONG) {
+            report<Msg::LINSKIP>(static_cast<const char*>(cmdfile_name), static_cast<int>(cmdfile_line),
+                   result == RC_LINE_REFUSED ? "a character it cannot hold" : "longer than a command line");
+            return RC_NO_COMMAND;
         }
     } else {
         READ_KEYBOARD(raw_line, size);
@@ -173,4 +185,5 @@ void reset_acquisition() {
     cmdfile_active = 0;
     cmdfile_stream = nullptr;
     cmdfile_name = nullptr;
+    cmdfile_line = 0;
 }

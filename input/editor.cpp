@@ -28,6 +28,7 @@ struct EditorState {
     uint8_t current_row, current_column;
     uint8_t end_row, end_column;
     uint8_t saved_row, saved_column;
+    bool characters_left_out;  // a typed character was refused since the line was shown
 };
 
 EditorState editor = {};
@@ -37,7 +38,8 @@ void ring_bell() {
     con_write(&bell, 1);
 }
 
-void echo(const char* text, uint32_t length) { con_write(text, length); }
+// Control characters of the line show as their glyphs, so the screen matches the line.
+void echo(const char* text, uint32_t length) { platform::console_write_glyphs(text, length); }
 
 // The screen cell of a tracked position.
 platform::CursorPos screen_position(uint8_t row, uint8_t column) {
@@ -81,8 +83,12 @@ void EDIT_CHAR() {
     EditorState& e = editor;
     char character = static_cast<char>(e.last_key);
     bool at_end = e.cursor_index >= e.length;
-    // A full line takes no more characters; the caller ends it as for Enter.
-    if (e.length >= e.limit && (at_end || insert_mode)) return;
+    // A full line takes no more characters, and only Enter ends it: a line the user did not
+    // end is never run.
+    if (e.length >= e.limit && (at_end || insert_mode)) {
+        ring_bell();
+        return;
+    }
 
     if (at_end) {
         e.line[e.length] = character;
@@ -188,20 +194,20 @@ void leave_line() {
 }
 
 // What the edit loop does after a key.
-enum class AfterKey : uint8_t { check_limit, next_key, history };
+enum class AfterKey : uint8_t { next_key, history, discard };
 
 AfterKey key_home() {
     editor.cursor_index = 0;
     editor.current_column = editor.start_column;
     move_cursor(editor.start_row, editor.start_column);
-    return AfterKey::check_limit;
+    return AfterKey::next_key;
 }
 
 AfterKey key_end() {
     editor.cursor_index = static_cast<int16_t>(editor.length);
     editor.current_column = editor.end_column;
     move_cursor(editor.end_row, editor.end_column);
-    return AfterKey::check_limit;
+    return AfterKey::next_key;
 }
 
 AfterKey history_key(char code) {
@@ -213,9 +219,58 @@ AfterKey history_key(char code) {
 
 AfterKey key_up() { return history_key('H'); }
 AfterKey key_down() { return history_key('P'); }
-AfterKey key_left() { CURSOR_LEFT(); return AfterKey::check_limit; }
-AfterKey key_right() { CURSOR_RIGHT(); return AfterKey::check_limit; }
+AfterKey key_left() { CURSOR_LEFT(); return AfterKey::next_key; }
+AfterKey key_right() { CURSOR_RIGHT(); return AfterKey::next_key; }
 AfterKey key_insert() { TOGGLE_INSERT(); return AfterKey::next_key; }
+
+AfterKey key_refused() {
+    ring_bell();
+    return AfterKey::next_key;
+}
+
+AfterKey key_character_refused() {
+    ring_bell();
+    editor.characters_left_out = true;
+    return AfterKey::next_key;
+}
+
+// The line is dropped as a terminal drops it on its interrupt key: the text stays on the
+// screen, the cursor goes behind it, and a fresh prompt follows.
+AfterKey key_discard_line() {
+    key_end();
+    editor.line[0] = 0;
+    editor.length = 0;
+    return AfterKey::discard;
+}
+
+// A paste is taken whole, or refused whole with the bell when it does not fit the line.
+AfterKey key_paste() {
+    EditorState& e = editor;
+    char text[256];
+    size_t length = 0;
+    bool too_long = false;
+    for (;;) {
+        uint8_t key = wait_for_key();
+        if (key == 0) {
+            if (wait_for_key() == platform::key_paste_end) break;
+            continue;  // no PC key comes inside a paste
+        }
+        if (length < sizeof text)
+            text[length++] = static_cast<char>(key);
+        else
+            too_long = true;
+    }
+    int32_t room = insert_mode ? e.limit - e.length : e.limit - e.cursor_index;
+    if (too_long || static_cast<int32_t>(length) > room) {
+        ring_bell();
+        return AfterKey::next_key;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        e.last_key = static_cast<uint8_t>(text[i]);
+        EDIT_CHAR();
+    }
+    return AfterKey::next_key;
+}
 
 struct ExtendedKey {
     uint8_t scan;
@@ -224,14 +279,23 @@ struct ExtendedKey {
 
 // Every extended key not listed here is ignored.
 constexpr ExtendedKey kExtendedKeys[] = {
-    {71, key_home}, {72, key_up}, {75, key_left}, {77, key_right},
-    {79, key_end},  {80, key_down}, {82, key_insert},
+    {71, key_home},
+    {72, key_up},
+    {75, key_left},
+    {77, key_right},
+    {79, key_end},
+    {80, key_down},
+    {82, key_insert},
+    {platform::key_refused, key_refused},
+    {platform::key_character_refused, key_character_refused},
+    {platform::key_discard_line, key_discard_line},
+    {platform::key_paste_start, key_paste},
 };
 
 AfterKey handle_extended(uint8_t scan) {
     for (const ExtendedKey& key : kExtendedKeys)
         if (key.scan == scan) return key.handler();
-    return AfterKey::check_limit;
+    return AfterKey::next_key;
 }
 
 AfterKey handle_character(uint8_t character) {
@@ -239,7 +303,7 @@ AfterKey handle_character(uint8_t character) {
         EDIT_BACKSPACE();
     else
         EDIT_CHAR();
-    return AfterKey::check_limit;
+    return AfterKey::next_key;
 }
 
 }  // namespace
@@ -256,28 +320,23 @@ uint8_t wait_for_key() {
     return platform::key_read();
 }
 
-int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t preload) {
-    EditorState& e = editor;
-    e.line = buffer;
-    e.limit = limit;
-    if (!preload) buffer[0] = 0;
-    e.cursor_index = 0;
-    e.length = 0;
+namespace {
 
-    if (preload) {
-        e.length = static_cast<int32_t>(text_length(buffer));
-        e.cursor_index = static_cast<int16_t>(e.length);
-        con_write("\r");
-    } else {
-        con_write("\r\n");
-    }
+// The tag, the prompt and (when it is kept) the line's text, from the start of a row that
+// start_text leads to; the cursor ends behind the text.
+void show_line(const char* prompt, const char* start_text, int32_t text_kept) {
+    EditorState& e = editor;
+    con_write(start_text);
     PUT_COLORED(current_colour, "KOV$");
     PUT_COLORED(colours.prompt, prompt);
     GET_POS(e.start_row, e.start_column);
-    if (preload) PUT_COLORED(colours.input, buffer);
+    if (text_kept) {
+        PUT_COLORED(colours.input, "");
+        echo(e.line, static_cast<uint32_t>(e.length));
+    }
     GET_POS(e.current_row, e.current_column);
     // A preloaded line that wrapped: its end is tracked along the line from the start.
-    if (preload) {
+    if (text_kept) {
         e.current_row = e.start_row;
         e.current_column = static_cast<uint8_t>(e.start_column + e.length);
         follow_scroll();
@@ -287,10 +346,37 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
     CLEAR_REST(colours.input);
     // A program may have hidden the cursor or given it another shape.
     platform::console_set_cursor_shape(insert_mode ? platform::CursorShape::underline : platform::CursorShape::block);
+}
+
+}  // namespace
+
+int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t preload) {
+    EditorState& e = editor;
+    e.line = buffer;
+    e.limit = limit;
+    e.characters_left_out = false;
+    if (!preload) buffer[0] = 0;
+    e.cursor_index = 0;
+    e.length = 0;
+    if (preload) {
+        e.length = static_cast<int32_t>(text_length(buffer));
+        e.cursor_index = static_cast<int16_t>(e.length);
+    }
+    show_line(prompt, preload ? "\r" : "\r\n", preload);
 
     for (;;) {
         uint8_t key = wait_for_key();
         e.last_key = key;
+        // Enter after refused characters does not run a line that lacks them: it says so,
+        // and shows the line again for editing; the next Enter runs it as it stands.
+        if (key == 13 && e.characters_left_out) {
+            e.characters_left_out = false;
+            key_end();
+            report<Msg::CHLEFT>();
+            e.cursor_index = static_cast<int16_t>(e.length);
+            show_line(prompt, "\r\n", 1);
+            continue;
+        }
         if (key == 13) {
             leave_line();
             return 0;
@@ -304,11 +390,7 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
             after = handle_character(key);
         }
         if (after == AfterKey::history) return 1;
-        if (after == AfterKey::next_key) continue;
-        if (e.length >= e.limit) {
-            leave_line();
-            return 0;
-        }
+        if (after == AfterKey::discard) return 0;
     }
 }
 

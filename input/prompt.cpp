@@ -42,7 +42,11 @@ void PROMPT_CODE(char code) {
     }
     case 'E': rendered.append('\x1b'); break;
     case 'G': rendered.append('>'); break;
-    case 'H': rendered.append('\b'); break;
+    // A backspace: the character before it is taken out of the prompt, as a console would
+    // show it, rather than drawn as the glyph of 08h.
+    case 'H':
+        if (!rendered.empty()) rendered.truncate(rendered.length() - 1);
+        break;
     case 'L': rendered.append('<'); break;
     case 'N':
     case 'P': {

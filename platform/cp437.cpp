@@ -55,6 +55,13 @@ int from_unicode(uint32_t codepoint) {
     return -1;
 }
 
+int line_byte(uint32_t codepoint) {
+    if (codepoint < 0x20 || codepoint == 0x7F) return -1;
+    int byte = from_unicode(codepoint);
+    if (byte == 0 || (byte >= 0x08 && byte <= 0x0D)) return -1;
+    return byte;
+}
+
 size_t encode_utf8(uint8_t byte, char out[4]) {
     uint32_t c = byte == 0 ? ' ' : to_unicode(byte);
     if (c < 0x80) {

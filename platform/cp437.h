@@ -15,6 +15,13 @@ uint32_t to_unicode(uint8_t byte);
 // itself; a few look-alikes (Greek beta for the sharp s, the ohm sign for omega) are taken.
 int from_unicode(uint32_t codepoint);
 
+// The byte a command line keeps for a character that comes from outside (typed, pasted or
+// read from a file), or -1 when the line cannot hold it: a character code page 437 lacks, a
+// control character, and the glyphs whose bytes the shell takes for the end of the text,
+// Backspace, white space or the end of the line (00h, 08h-0Dh).  Tab, the one control
+// character a line takes, is its callers' to allow.
+int line_byte(uint32_t codepoint);
+
 // The byte as UTF-8 for a terminal (00h as a blank); returns the number of bytes (1 to 3).
 size_t encode_utf8(uint8_t byte, char out[4]);
 

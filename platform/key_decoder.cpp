@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/platform.h"
 
 namespace keys {
 namespace {
@@ -26,12 +27,8 @@ constexpr Sequence kSequences[] = {
     {"Oq", 79},   {"Oy", 73},   {"Os", 81},   {"Op", 82},   {"On", 83},
 };
 
-// Single bytes that a PC keyboard gives otherwise.
-uint8_t plain_code(uint8_t byte) {
-    if (byte == 127) return 8;  // Backspace
-    if (byte == 10) return 13;  // Enter
-    return byte;
-}
+constexpr char kPasteOpening[] = "[200~";
+constexpr char kPasteClosing[] = "\x1b[201~";
 
 Decoded produce(size_t consumed, uint8_t first) {
     Decoded result;
@@ -39,6 +36,33 @@ Decoded produce(size_t consumed, uint8_t first) {
     result.length = 1;
     result.codes[0] = first;
     return result;
+}
+
+Decoded produce_extended(size_t consumed, uint8_t scan) {
+    Decoded result;
+    result.consumed = consumed;
+    result.length = 2;
+    result.codes[1] = scan;
+    return result;
+}
+
+// A single byte below 80h.  The control keys the line editor knows keep their PC codes
+// (DEL is Backspace, Ctrl-J is Enter as the terminal's line feed); Ctrl-C discards the line,
+// as a terminal's interrupt key does; every other control key is refused rather than
+// stored, so no program is sent a control byte its user never saw.
+Decoded plain_key(uint8_t byte) {
+    switch (byte) {
+    case 8:
+    case 127: return produce(1, 8);
+    case 9: return produce(1, 9);
+    case 10:
+    case 13: return produce(1, 13);
+    case 27: return produce(1, 27);
+    case 3: return produce_extended(1, platform::key_discard_line);
+    default: break;
+    }
+    if (byte < 0x20) return produce_extended(1, platform::key_refused);
+    return produce(1, byte);
 }
 
 // Length of the sequence after the Escape at input[1..], 0 while it is not complete yet.
@@ -74,6 +98,8 @@ Decoded decode_key(const uint8_t* input, size_t length, More more) {
             if (more == More::may_follow && length < kLongestSequence) return none;
             return produce(1, kEscape);  // never completed: the Escape key and what followed
         }
+        if (tail == sizeof kPasteOpening - 1 && std::memcmp(input + 1, kPasteOpening, tail) == 0)
+            return produce_extended(tail + 1, platform::key_paste_start);
         Decoded result;
         result.consumed = tail + 1;
         for (const Sequence& sequence : kSequences) {
@@ -88,24 +114,97 @@ Decoded decode_key(const uint8_t* input, size_t length, More more) {
         return result;  // a key the PC has no code for (modified arrows and the like)
     }
 
-    if (lead < 0x80) return produce(1, plain_code(lead));
+    if (lead < 0x80) return plain_key(lead);
 
     uint32_t codepoint = 0;
     size_t used = cp437::decode_utf8(input, length, codepoint);
     if (used == 0) {
         if (more == More::may_follow) return none;
-        used = length;  // cut short for good: dropped
-        Decoded dropped;
-        dropped.consumed = used;
-        return dropped;
+        return produce_extended(length, platform::key_character_refused);  // cut short for good
     }
-    int byte = cp437::from_unicode(codepoint);
-    if (byte < 0) {
-        Decoded dropped;
-        dropped.consumed = used;
-        return dropped;
-    }
+    int byte = cp437::line_byte(codepoint);
+    if (byte < 0) return produce_extended(used, platform::key_character_refused);
     return produce(used, static_cast<uint8_t>(byte));
+}
+
+void PasteReader::reset() {
+    length_ = 0;
+    pending_length_ = 0;
+    closing_matched_ = 0;
+    refused_ = false;
+}
+
+void PasteReader::store(int byte) {
+    if (byte < 0 || length_ >= kCapacity) {
+        refused_ = true;
+        return;
+    }
+    text_[length_++] = static_cast<uint8_t>(byte);
+}
+
+void PasteReader::content(uint8_t byte) {
+    if (pending_length_ == 0 && byte < 0x80) {
+        store(byte == 9 ? 9 : cp437::line_byte(byte));
+        return;
+    }
+    pending_[pending_length_++] = byte;
+    uint32_t codepoint = 0;
+    size_t used = cp437::decode_utf8(pending_, pending_length_, codepoint);
+    if (used == 0 && pending_length_ < sizeof pending_) return;
+    // Anything but one whole character is not UTF-8; the paste is refused, so where the
+    // next character would begin no longer matters.
+    if (used != pending_length_) refused_ = true;
+    else store(cp437::line_byte(codepoint));
+    pending_length_ = 0;
+}
+
+bool PasteReader::take(uint8_t byte) {
+    if (closing_matched_ > 0) {
+        if (static_cast<uint8_t>(kPasteClosing[closing_matched_]) == byte) {
+            if (++closing_matched_ < sizeof kPasteClosing - 1) return false;
+            if (pending_length_ > 0) refused_ = true;  // a character cut short by the end
+            return true;
+        }
+        refused_ = true;  // an Escape inside the paste, a control character
+        closing_matched_ = 0;
+    }
+    if (byte == kEscape) {
+        closing_matched_ = 1;
+        return false;
+    }
+    content(byte);
+    return false;
+}
+
+size_t Decoder::decode(const uint8_t* input, size_t length, More more, CodeSink sink, void* context) {
+    size_t at = 0;
+    while (at < length) {
+        if (in_paste_) {
+            if (!paste_.take(input[at++])) continue;
+            in_paste_ = false;
+            if (paste_.refused()) {
+                sink(0, context);
+                sink(platform::key_refused, context);
+            } else if (paste_.length() > 0) {
+                sink(0, context);
+                sink(platform::key_paste_start, context);
+                for (size_t i = 0; i < paste_.length(); ++i) sink(paste_.text()[i], context);
+                sink(0, context);
+                sink(platform::key_paste_end, context);
+            }
+            continue;
+        }
+        Decoded key = decode_key(input + at, length - at, more);
+        if (key.consumed == 0) break;
+        at += key.consumed;
+        if (key.length == 2 && key.codes[0] == 0 && key.codes[1] == platform::key_paste_start) {
+            in_paste_ = true;
+            paste_.reset();
+            continue;
+        }
+        for (uint8_t i = 0; i < key.length; ++i) sink(key.codes[i], context);
+    }
+    return at;
 }
 
 }  // namespace keys

@@ -45,6 +45,10 @@ void console_set_colour(uint8_t colour);
 // below the last row (25, or every row of a 43- or 50-line mode) the screen scrolls up.
 void console_write(const char* bytes, size_t length);
 
+// Writes every byte as its glyph, control bytes included (7 shows the dot, 13 the note), so
+// that what the line editor shows is what the line holds.
+void console_write_glyphs(const char* bytes, size_t length);
+
 // Blank cells in the current colour, cursor to row 1, column 1.
 void console_clear_screen();
 
@@ -69,6 +73,23 @@ uint8_t key_read();
 
 // True when standard input is redirected and has nothing more to give (DOS 21h/4406h).
 bool input_exhausted();
+
+// What a terminal gives beyond the PC's keys, read like an extended key: 0, then one of
+// these codes, which no PC keyboard sends.  The DOS backend never produces them.
+enum TerminalKey : uint8_t {
+    key_refused = 0xF0,            // a control key that means nothing here: not a character
+    key_character_refused = 0xF1,  // a typed character the line cannot hold: left out
+    key_discard_line = 0xF2,       // the terminal's interrupt key (Ctrl-C): the line goes
+    key_paste_start = 0xF3,        // the characters up to key_paste_end are one paste
+    key_paste_end = 0xF4,
+};
+
+// ---------------------------------------------------------------- the system's conventions
+
+// True where the programs and the file names of the system tell upper from lower case
+// (POSIX), so the values the user defines keep the case they were typed in; false on DOS,
+// where every text is taken in upper case.
+bool case_sensitive_system();
 
 // ---------------------------------------------------------------- display, BIOS, DESQview
 
@@ -138,7 +159,11 @@ struct Stream;  // a text-mode read stream: CR LF arrives as LF, Ctrl-Z ends the
 // Opens path for reading; null on failure (the error number is set).
 Stream* stream_open(const char* path);
 
-// Next byte, or -1 at the end of the file or on a read error.
+// Next byte, or -1 at the end of the file or on a read error, or stream_refused for a
+// character that a command line cannot hold.  The DOS backend hands out the file's bytes as
+// they stand; the POSIX backend reads the file as UTF-8 and refuses what code page 437
+// lacks, bytes that are not UTF-8 and control characters other than Tab (a NUL included).
+constexpr int stream_refused = -2;
 int stream_get(Stream* stream);
 bool stream_at_end(Stream* stream);
 bool stream_failed(Stream* stream);

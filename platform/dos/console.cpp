@@ -126,22 +126,28 @@ namespace platform {
 
 void console_set_colour(uint8_t colour) { attribute = uint8_t((attribute & 0xf0) | (colour & 0x0f)); }
 
-void console_write(const char* bytes, size_t length) {
+namespace {
+
+// Glyphs::all draws the control bytes too, as the line editor shows them.
+enum class Glyphs : uint8_t { printable, all };
+
+void write_bytes(const char* bytes, size_t length, Glyphs glyphs) {
     Position position = bios_cursor();
     for (size_t i = 0; i < length; ++i) {
         uint8_t byte = uint8_t(bytes[i]);
-        if (byte == 7) {
-            bell();
-        } else if (byte == '\r') {
-            position.column = 0;
-        } else if (byte == '\n') {
-            ++position.row;
-        } else {
+        bool control = glyphs == Glyphs::printable && (byte == 7 || byte == '\r' || byte == '\n');
+        if (!control) {
             put_glyph(position, byte);
             if (++position.column >= columns) {
                 position.column = 0;
                 ++position.row;
             }
+        } else if (byte == 7) {
+            bell();
+        } else if (byte == '\r') {
+            position.column = 0;
+        } else {
+            ++position.row;
         }
         if (position.row >= rows) {
             scroll_up();
@@ -150,6 +156,13 @@ void console_write(const char* bytes, size_t length) {
     }
     move_cursor(position);
 }
+
+}  // namespace
+
+void console_write(const char* bytes, size_t length) { write_bytes(bytes, length, Glyphs::printable); }
+void console_write_glyphs(const char* bytes, size_t length) { write_bytes(bytes, length, Glyphs::all); }
+
+bool case_sensitive_system() { return false; }
 
 void console_clear_screen() {
     if (direct_video) {

@@ -14,6 +14,13 @@ namespace {
 
 bool direct_video = true;
 
+void show_glyph(ScreenModel& model, uint8_t byte) {
+    host::use_attribute(model.attribute());
+    host::emit_glyph(byte);
+    model.write_glyph(byte);
+    if (model.column() == 0) host::emit("\r\n", 2);
+}
+
 void console_bytes(const char* bytes, size_t length) {
     ScreenModel& model = host::screen();
     for (size_t i = 0; i < length; ++i) {
@@ -29,10 +36,7 @@ void console_bytes(const char* bytes, size_t length) {
         } else if (byte == 7) {
             host::emit("\a", 1);
         } else {
-            host::use_attribute(model.attribute());
-            host::emit_glyph(byte);
-            model.write_glyph(byte);
-            if (model.column() == 0) host::emit("\r\n", 2);
+            show_glyph(model, byte);
         }
     }
 }
@@ -46,7 +50,7 @@ void plain_text(int fd, const char* text) {
         return;
     }
     host::flush_output();
-    std::string converted = host::to_utf8(text, length);
+    std::string converted = host::to_utf8(text, length, host::Controls::keep);
     const char* data = converted.data();
     size_t left = converted.size();
     while (left > 0) {
@@ -65,6 +69,13 @@ void write_stderr(const char* text) { plain_text(STDERR_FILENO, text); }
 void console_set_colour(uint8_t colour) { host::screen().set_foreground(colour); }
 
 void console_write(const char* bytes, size_t length) { console_bytes(bytes, length); }
+
+void console_write_glyphs(const char* bytes, size_t length) {
+    ScreenModel& model = host::screen();
+    for (size_t i = 0; i < length; ++i) show_glyph(model, static_cast<uint8_t>(bytes[i]));
+}
+
+bool case_sensitive_system() { return true; }
 
 void console_clear_screen() {
     ScreenModel& model = host::screen();

@@ -6,13 +6,14 @@
 
 namespace host {
 
-std::string to_utf8(const char* cp437_text, size_t length) {
+std::string to_utf8(const char* cp437_text, size_t length, Controls controls) {
     std::string result;
     result.reserve(length);
     for (size_t i = 0; i < length; ++i) {
         uint8_t byte = static_cast<uint8_t>(cp437_text[i]);
-        if (byte < 0x80) {
-            result += static_cast<char>(byte);  // control bytes stay what they are
+        bool plain = byte >= 0x20 && byte < 0x7F;
+        if (plain || (byte < 0x80 && controls == Controls::keep)) {
+            result += static_cast<char>(byte);
             continue;
         }
         char bytes[4];
@@ -21,7 +22,9 @@ std::string to_utf8(const char* cp437_text, size_t length) {
     return result;
 }
 
-std::string to_utf8(const char* cp437_text) { return to_utf8(cp437_text, std::strlen(cp437_text)); }
+std::string to_utf8(const char* cp437_text) {
+    return to_utf8(cp437_text, std::strlen(cp437_text), Controls::as_glyphs);
+}
 
 std::string to_cp437(const std::string& utf8_text) {
     std::string result;

@@ -40,7 +40,7 @@ bool env_set(const char* entry) {
     const char* equals = std::strchr(entry, '=');
     if (!equals || equals == entry) return false;
     size_t length = static_cast<size_t>(equals - entry);
-    std::string name = host::to_utf8(entry, length);
+    std::string name = host::to_utf8(entry, length, host::Controls::as_glyphs);
     std::string value = host::to_utf8(equals + 1);
     if (setenv(name.c_str(), value.c_str(), 1) != 0) return false;
     for (std::string& existing : entries()) {

@@ -1,10 +1,12 @@
-// Text-mode read streams over POSIX files: CR LF arrives as LF, Ctrl-Z ends the file.
+// Text-mode read streams over POSIX files: CR LF arrives as LF, Ctrl-Z ends the file, and the
+// text is UTF-8, handed out as code page 437.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/posix/host.h"
 
@@ -70,8 +72,36 @@ Stream* stream_open(const char* path) {
     return stream;
 }
 
+namespace {
+
+// The rest of a UTF-8 character whose lead byte has been read.  A byte that cannot continue
+// it is put back, so a line feed after a broken character still ends its line.
+int utf8_character(Stream* stream, int lead) {
+    uint8_t bytes[4] = {static_cast<uint8_t>(lead)};
+    size_t length = 1;
+    for (;;) {
+        uint32_t codepoint = 0;
+        size_t used = cp437::decode_utf8(bytes, length, codepoint);
+        if (used == length) {
+            int byte = cp437::line_byte(codepoint);
+            return byte < 0 ? stream_refused : byte;
+        }
+        if (used != 0 || length == sizeof bytes) return stream_refused;
+        int next = raw_byte(stream);
+        if (next < 0) return stream_refused;
+        if ((next & 0xC0) != 0x80) {
+            --stream->position;
+            return stream_refused;
+        }
+        bytes[length++] = static_cast<uint8_t>(next);
+    }
+}
+
+}  // namespace
+
 int stream_get(Stream* stream) {
     int byte = raw_byte(stream);
+    if (byte < 0) return byte;
     if (byte == 0x1A) {
         stream->at_end = true;
         stream->position = stream->length;
@@ -81,8 +111,11 @@ int stream_get(Stream* stream) {
         int next = raw_byte(stream);
         if (next == '\n') return '\n';
         if (next >= 0) --stream->position;  // a lone CR stays; the byte after it is read again
+        return byte;
     }
-    return byte;
+    if (byte == '\n' || byte == '\t') return byte;
+    if (byte >= 0x80) return utf8_character(stream, byte);
+    return byte < 0x20 || byte == 0x7F ? stream_refused : byte;
 }
 
 bool stream_at_end(Stream* stream) { return stream->at_end; }

@@ -22,6 +22,8 @@ void restore_terminal();
 // After a child program has had the terminal: scroll region, rendition, cursor shape and
 // position again as the model says.
 void resume_terminal();
+// Before a child program has the terminal: output flushed, pastes no longer marked.
+void suspend_terminal();
 // The whole model drawn again (after the window changed size).
 void repaint();
 // The scroll region for the window's present height.
@@ -52,8 +54,11 @@ bool take_resize();
 
 // ---- texts (encoding.cpp)
 
-std::string to_utf8(const char* cp437_text);
-std::string to_utf8(const char* cp437_text, size_t length);
+// The bytes 01h-1Fh and 7Fh of a command line are glyphs the user saw (a typed heart is 03h)
+// and leave as those characters; plain output keeps its line ends and bells as controls.
+enum class Controls { as_glyphs, keep };
+std::string to_utf8(const char* cp437_text);  // as_glyphs
+std::string to_utf8(const char* cp437_text, size_t length, Controls controls);
 std::string to_cp437(const std::string& utf8_text);  // unknown characters become "?"
 
 // ---- paths (paths.cpp)

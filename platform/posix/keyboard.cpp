@@ -1,5 +1,6 @@
 // Keys from standard input, as DOS functions 0Bh and 07h give them.  The wait polls the
-// terminal with a timeout, so an idle kov sleeps; escape sequences become 0 and a scan code.
+// terminal with a timeout, so an idle kov sleeps; escape sequences become 0 and a scan code,
+// and a bracketed paste arrives whole (see key_decoder.h).
 #include <poll.h>
 #include <unistd.h>
 
@@ -43,18 +44,19 @@ bool fill(int timeout_milliseconds) {
     return true;
 }
 
+keys::Decoder decoder;
+
+void push_code(uint8_t code, void*) { codes.push_back(code); }
+
 void decode(keys::More more) {
-    while (!undecoded.empty()) {
-        keys::Decoded key = keys::decode_key(undecoded.data(), undecoded.size(), more);
-        if (key.consumed == 0) return;
-        for (uint8_t i = 0; i < key.length; ++i) codes.push_back(key.codes[i]);
-        undecoded.erase(undecoded.begin(), undecoded.begin() + static_cast<long>(key.consumed));
-    }
+    size_t used = decoder.decode(undecoded.data(), undecoded.size(), more, push_code, nullptr);
+    undecoded.erase(undecoded.begin(), undecoded.begin() + static_cast<long>(used));
 }
 
 void take_input(int timeout_milliseconds) {
     if (fill(timeout_milliseconds)) decode(keys::More::may_follow);
-    // The start of a sequence: wait briefly for its rest, then decide.
+    // The start of a sequence: wait briefly for its rest, then decide.  A paste takes as
+    // long as it takes; its bytes are consumed as they come.
     while (!undecoded.empty() && codes.empty()) {
         if (!fill(kSequenceMilliseconds)) {
             decode(keys::More::none);

@@ -143,7 +143,7 @@ int32_t run_program(const char* path, const char* command_tail) {
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     argv.push_back(nullptr);
 
-    host::flush_output();
+    host::suspend_terminal();
     winsize size = child_window();
     int master = -1, slave = -1;
     char slave_name[128];

@@ -28,6 +28,9 @@ bool modes_changed = false;
 bool scroll_region = false;
 int known_attribute = -1;  // -1: the terminal's rendition is not known
 volatile sig_atomic_t resized = 0;
+// Bracketed paste: a paste arrives marked as one, so it can be taken or refused whole.
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 
 void write_all(int fd, const char* bytes, size_t length) {
     while (length > 0) {
@@ -47,7 +50,7 @@ void write_all(int fd, const char* bytes, size_t length) {
 
 // Only what is safe in a signal handler: the modes back and the renditions reset.
 void restore_modes() {
-    static const char reset[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q";
+    static const char reset[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q\x1b[?2004l";
     if (output_is_terminal()) write_all(STDOUT_FILENO, reset, sizeof reset - 1);
     if (modes_changed) tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
     modes_changed = false;
@@ -162,6 +165,12 @@ void start_terminal() {
     use_attribute(the_screen.attribute());
     emit("\x1b[H\x1b[2J");
     emit_cursor_shape();
+    emit(kPasteOn);
+    flush_output();
+}
+
+void suspend_terminal() {
+    if (output_is_terminal()) emit(kPasteOff);
     flush_output();
 }
 
@@ -202,6 +211,7 @@ void resume_terminal() {
     use_attribute(the_screen.attribute());
     emit_cursor_shape();
     emit_cursor_position(the_screen.row(), the_screen.column());
+    if (output_is_terminal()) emit(kPasteOn);
     flush_output();
 }
 

@@ -85,7 +85,7 @@ def run(kov):
     try:
         window.wait_for(lambda rows: any(r.startswith("KOV-I-Start") for r in rows), "the banner")
         window.wait_for(lambda rows: prompt_count(rows) == 1, "the first prompt")
-        window.type('define symbol keep "old"')
+        window.type('define symbol keep "OLD"')
         window.wait_for(lambda rows: any(r.startswith("KOV-I-ADDSYM, Symbol: KEEP (OLD)") for r in rows), "DEFINE")
 
         # At the prompt: larger, smaller, and back, then a command.
@@ -109,7 +109,7 @@ def run(kov):
         # What the screen showed before the child is still there, above the child's output.
         rows = window.rows()
         order = [next((i for i, r in enumerate(rows) if r.rstrip() == text), None)
-                 for text in ('KOV$define symbol keep "old"', "KOV$sleep 1; stty size", "20 70")]
+                 for text in ('KOV$define symbol keep "OLD"', "KOV$sleep 1; stty size", "20 70")]
         if None in order or order != sorted(order):
             raise AssertionError(f"the screen before the child is lost after a resize while it ran\n{window.screen()}")
         window.type("say 'keep' after the child")

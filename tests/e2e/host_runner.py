@@ -17,7 +17,7 @@ import re
 import shutil
 import subprocess
 
-from scenario import FRAME_SIZE, split_keys
+from scenario import FRAME_SIZE, Terminal, split_keys
 
 TIMEOUT_SECONDS = 20
 DRIVE_ROOT = re.compile(r"(?i)C:\\")
@@ -78,11 +78,15 @@ def run(scenario, build_dir, work_dir):
         with open(path, "wb") as handle:
             handle.write(content)
 
-    keys = split_keys(scenario.keys)
+    # A Terminal item is sent in one write and read as one frame.
+    keys = []
+    for item in scenario.key_list:
+        keys += [item] if isinstance(item, Terminal) else split_keys(item)
     keys_file = os.path.join(work_dir, "keys.txt")
     with open(keys_file, "w") as handle:
         for key in keys:
-            handle.write(" ".join(f"{b:02x}" for b in terminal_bytes(key)) + "\n")
+            sent = bytes(key) if isinstance(key, Terminal) else terminal_bytes(key)
+            handle.write(" ".join(f"{b:02x}" for b in sent) + "\n")
 
     command = [driver, "--kov", os.path.join(drive, "kov"), "--cwd", drive, "--out", out,
                "--keys", keys_file, "--timeout", str(TIMEOUT_SECONDS)]
@@ -110,7 +114,7 @@ def run(scenario, build_dir, work_dir):
         if not os.path.exists(path):
             break
         frame = read(os.path.basename(path))
-        frames += [frame] * len(key)
+        frames += [frame] * (1 if isinstance(key, Terminal) else len(key))
     status_text = read("status").decode().strip()
     result = dict(final=final, frames=frames, status=None, dv=None)
     if status_text == "timeout":

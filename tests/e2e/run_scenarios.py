@@ -62,7 +62,7 @@ def run_one(path, build, build_dir, keep):
     finally:
         if not keep:
             shutil.rmtree(work_dir, ignore_errors=True)
-    failures = scenarios.evaluate(scenario, result)
+    failures = scenarios.evaluate(scenario, result, build)
     if result.get("error"):
         failures.insert(0, result["error"])
     if not failures:

@@ -16,7 +16,9 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
                                 write them as {x0D}{x0A})
     keys: dir{Enter}exit{Enter}  may repeat; {Enter} {Esc} {Tab} {BS} {Up} {Down} {Left} {Right}
                                 {Home} {End} {Ins} {Del} {PgUp} {PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
-                                {xHH}, and {{ for a "{"
+                                {xHH}, and {{ for a "{"; host only: a character that code page
+                                437 lacks (typed as its UTF-8), and {Paste}text{/Paste}, sent
+                                as one bracketed paste (typed key by key on DOS)
     exit: 0
     screen: final               or "screen: frame 3" (the screen before the 3rd key byte was
                                 read; an extended key is read as two bytes), or "screen: dv"
@@ -35,6 +37,7 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     dv-slices >= 1              DOS under the DESQview stand-in: time slices given up while
                                 waiting for keys, each between a stack switch and its return
     find ~ KOV-E-CNF            some row matches ("find !~" : no row matches)
+    dos: row 3 = DIR            a check for one build only ("host: ..." likewise)
 
 Rows and columns count from 1.  Row texts are code page 437 shown as Unicode, so a box
 corner is written as itself.
@@ -55,6 +58,44 @@ PLAIN = {"Enter": 13, "Esc": 27, "Tab": 9, "BS": 8}
 
 class ScenarioError(Exception):
     pass
+
+
+class Terminal(bytes):
+    """What only a terminal sends, as its bytes: a character outside code page 437, or a
+    bracketed paste.  It is one key of the host's key list and has no DOS bytes."""
+
+
+def paste_text(text):
+    """A paste's UTF-8 bytes: its characters, {xHH} for a byte, {{ for a "{"."""
+    out = bytearray()
+    for token in re.findall(r"\{x[0-9A-Fa-f]{2}\}|\{\{|.", text, re.S):
+        if token == "{{":
+            out += b"{"
+        elif len(token) == 5:
+            out.append(int(token[2:4], 16))
+        else:
+            out += token.encode("utf-8")
+    return bytes(out)
+
+
+def parse_key_list(text, where=""):
+    """The keys of a key text: DOS bytes, with Terminal items among them."""
+    items = []
+    for n, part in enumerate(re.split(r"\{Paste\}(.*?)\{/Paste\}", text)):
+        if n % 2:
+            items.append(Terminal(b"\x1b[200~" + paste_text(part) + b"\x1b[201~"))
+            continue
+        plain = ""
+        for c in part:
+            try:
+                c.encode("cp437")
+                plain += c
+            except UnicodeEncodeError:
+                items.append(parse_keys(plain, where))
+                items.append(Terminal(c.encode("utf-8")))
+                plain = ""
+        items.append(parse_keys(plain, where))
+    return [item for item in items if item]
 
 
 def parse_keys(text, where="", names=True):
@@ -117,6 +158,7 @@ class Check:
     def __init__(self, screen, kind, args, line, where):
         self.screen, self.kind, self.args, self.line = screen, kind, args, line
         self.where = where
+        self.only = None  # the one build it applies to, or None for both
 
     def __repr__(self):
         return f"{self.where}{self.line}"
@@ -132,6 +174,7 @@ class Scenario:
         self.files = {}
         self.dirs = []
         self.keys = b""
+        self.key_list = []  # the keys as the host sends them: DOS bytes and Terminal items
         self.frames = False
         self.desqview = False
         self.exit = None
@@ -207,7 +250,18 @@ def parse(path, text=None):
                 scenario.files[words[0]] = data
             elif key == "keys":
                 # Blanks inside the keys count; only the one after the colon is dropped.
-                scenario.keys += parse_keys(_strip_comment(m.group(2)), where)
+                items = parse_key_list(_strip_comment(m.group(2)), where)
+                scenario.key_list += items
+                for item in items:
+                    if not isinstance(item, Terminal):
+                        scenario.keys += item
+                    elif "dos" not in scenario.builds:
+                        continue
+                    elif item.startswith(b"\x1b[200~"):
+                        # DOS has no paste: the text is typed.
+                        scenario.keys += item[6:-6].decode("utf-8").encode("cp437")
+                    else:
+                        raise ScenarioError(f"{where}a character outside code page 437 is for the host only")
             elif key == "exit":
                 scenario.exit = int(value)
             elif key == "screen":
@@ -219,7 +273,14 @@ def parse(path, text=None):
                 else:
                     raise ScenarioError(f"{where}screen is final, dv or frame N")
             continue
-        scenario.checks.append(_check(screen, line.strip(), where))
+        text = line.strip()
+        only = None
+        m = re.match(r"(dos|host): (.*)$", text)
+        if m:
+            only, text = m.group(1), m.group(2)
+        check = _check(screen, text, where)
+        check.only = only
+        scenario.checks.append(check)
     return scenario
 
 
@@ -317,12 +378,14 @@ def render(frame):
     return "\n".join(lines)
 
 
-def evaluate(scenario, result):
+def evaluate(scenario, result, build=None):
     """The failed checks of a run, each as a text; empty when all hold."""
     failures = []
     if scenario.exit is not None and result.get("status") != scenario.exit:
         failures.append(f"exit: wanted {scenario.exit}, got {result.get('status')}")
     for check in scenario.checks:
+        if check.only and build and check.only != build:
+            continue
         frame = _screen(result, check.screen)
         if frame is None:
             failures.append(f"{check!r}\n    no such screen ({check.screen}); "

@@ -109,6 +109,12 @@ void console_write(const char* bytes, size_t length) {
     current->screen.write(bytes, length);
 }
 
+void console_write_glyphs(const char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) current->screen.write_glyph(static_cast<uint8_t>(bytes[i]));
+}
+
+bool case_sensitive_system() { return current->case_sensitive; }
+
 void console_clear_screen() { current->screen.clear(); }
 void console_clear_to_end_of_row() { current->screen.clear_to_end_of_row(); }
 
@@ -236,7 +242,8 @@ int stream_get(Stream* stream) {
         stream->at_end = true;
         return -1;
     }
-    return static_cast<uint8_t>(stream->data[stream->position++]);
+    uint8_t byte = static_cast<uint8_t>(stream->data[stream->position++]);
+    return byte == current->refused_file_byte ? stream_refused : byte;
 }
 
 bool stream_at_end(Stream* stream) { return stream->at_end; }

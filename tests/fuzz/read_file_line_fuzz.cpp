@@ -1,5 +1,6 @@
 // READ_FILE_LINE over any file bytes, with the command files' limit and with a small one:
-// every line ends within the buffer and holds no line feed, and the file always ends.
+// every line ends within the buffer and holds no line feed, a line is taken whole or
+// refused with an empty buffer (never cut), and the file always ends.
 #include <cstdlib>
 #include <cstring>
 
@@ -25,7 +26,9 @@ void read_all(const std::string& input, int16_t limit) {
         std::string line(buffer, length);
         FUZZ_CHECK(length < static_cast<size_t>(limit), input, line);
         FUZZ_CHECK(line.find('\n') == std::string::npos, input, line);
-        FUZZ_CHECK(result == 0, input, std::to_string(result));
+        FUZZ_CHECK(result == 0 || result == RC_LINE_TOO_LONG || result == RC_LINE_REFUSED, input,
+                   std::to_string(result));
+        if (result != 0) FUZZ_CHECK(line.empty(), input, line);
     }
     if (!ended) fuzz::fail("READ_FILE_LINE never reported the end of the file", input, std::to_string(limit));
     std::free(buffer);

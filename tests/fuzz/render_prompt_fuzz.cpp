@@ -13,7 +13,7 @@ std::string render(const std::string& setting) {
     std::string out;
     for (size_t i = 0; i < setting.size(); ++i) {
         if (setting[i] != '$') {
-            out += setting[i];
+            if (out.size() < 81) out += setting[i];
             continue;
         }
         if (++i >= setting.size()) break;
@@ -24,7 +24,9 @@ std::string render(const std::string& setting) {
         case 'D': out += "Sun 12-31-1995"; break;
         case 'E': out += '\x1b'; break;
         case 'G': out += '>'; break;
-        case 'H': out += '\b'; break;
+        case 'H':
+            if (!out.empty()) out.pop_back();
+            break;
         case 'L': out += '<'; break;
         case 'N':
             if (platform::current_directory(directory, sizeof directory)) out += directory[0];
@@ -37,8 +39,10 @@ std::string render(const std::string& setting) {
         case '_': out += "\r\n"; break;
         default: break;
         }
+        // The area holds 81 characters: what does not fit is cut at once, before a later
+        // backspace takes one out.
+        if (out.size() > 81) out.resize(81);
     }
-    if (out.size() > 81) out.resize(81);
     return out;
 }
 

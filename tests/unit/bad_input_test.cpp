@@ -75,59 +75,54 @@ protected:
 
 // ---------------------------------------------------------------- long lines
 
-struct LongKeyboardCase {
-    size_t typed;                       // characters typed after "say " before Enter
-    std::string said;                   // what SAY shows
-    std::vector<std::string> external;  // command tails of the overflow, run as commands
-};
-
-TEST_F(BadInput, KeyboardLineEndsAtItsEightySecondCharacter) {
-    const LongKeyboardCase cases[] = {
-        {77, repeat('a', 77), {}},
-        {78, repeat('a', 78), {}},
-        {79, repeat('a', 78), {"/c A "}},
-        {81, repeat('a', 78), {"/c AAA "}},
-        {160, repeat('a', 78), {"/c " + repeat('A', 82) + " "}},
-        {250, repeat('a', 78), {"/c " + repeat('A', 82) + " ", "/c " + repeat('A', 82) + " ", "/c " + repeat('A', 8) + " "}},
-    };
-    for (const LongKeyboardCase& c : cases) {
+// A line runs only when the user ends it: past the limit of 82 characters every key rings
+// the bell and is not stored, and Enter runs what the screen shows.
+TEST_F(BadInput, KeyboardLineTakesNoMoreThanEightyTwoCharacters) {
+    const size_t typed_cases[] = {77, 78, 79, 81, 160, 250};  // characters after "say "
+    for (size_t typed : typed_cases) {
         TearDown();
         SetUp();
         std::string keys = "define symbol keep \"old\"\r";
-        keys += "say " + repeat('a', c.typed) + "\r";
+        keys += "say " + repeat('a', typed) + "\r";
         keys += "say 'keep'\r" + std::string("\0H\r", 3) + "exit\r";
-        ASSERT_EQ(run_shell(keys), 0) << c.typed;
-        EXPECT_NE(find_row(c.said), 0) << c.typed;
-        std::vector<std::string> tails;
-        for (const fake::ProgramStart& start : fake::machine().starts) tails.push_back(start.tail);
-        EXPECT_EQ(tails, c.external) << c.typed;
+        ASSERT_EQ(run_shell(keys), 0) << typed;
+        size_t kept = typed < 78 ? typed : 78;
+        EXPECT_NE(find_row(repeat('a', kept)), 0) << typed;
+        EXPECT_EQ(fake::machine().bells, static_cast<int>(typed - kept)) << typed;
+        EXPECT_TRUE(fake::machine().starts.empty()) << typed;
+        EXPECT_EQ(find_row("KOV-E-CNF, No Command on line"), 0) << typed;
         // The definition made before survives, and Up still recalls the line before.
-        EXPECT_EQ(count_rows("OLD"), 2) << c.typed;
-        EXPECT_EQ(symbol_value("KEEP"), "OLD") << c.typed;
-        EXPECT_EQ(history_entry(0), "exit") << c.typed;
-        EXPECT_EQ(history_entry(1), "say 'keep'") << c.typed;
+        EXPECT_EQ(count_rows("OLD"), 2) << typed;
+        EXPECT_EQ(symbol_value("KEEP"), "OLD") << typed;
+        EXPECT_EQ(history_entry(0), "exit") << typed;
+        EXPECT_EQ(history_entry(1), "say 'keep'") << typed;
+        EXPECT_EQ(history_entry(2), "say " + repeat('a', kept)) << typed;
     }
 }
 
-TEST_F(BadInput, CommandFileLineRunsItsFirstEightyOneCharactersOnly) {
-    struct Case {
-        size_t length;  // of the whole line, "say " included
-        size_t said;
-    };
-    const Case cases[] = {{80, 76}, {81, 77}, {82, 77}, {100, 77}, {300, 77}};
-    for (const Case& c : cases) {
+// A command-file line longer than 81 characters is not run at all, and the file and the
+// line are named; the lines after it run as usual.
+TEST_F(BadInput, CommandFileLineLongerThanEightyOneCharactersIsNotRun) {
+    const size_t lengths[] = {80, 81, 82, 100, 300};  // of the whole line, "say " included
+    for (size_t length : lengths) {
         TearDown();
         SetUp();
-        std::string line = "say " + repeat('y', c.length - 4);
-        fake::add_file("C:\\LONG.CMD", line + "\r\nsay next\r\n");
-        ASSERT_EQ(run_shell("@long.cmd\rexit\r"), 0) << c.length;
-        int said = find_row(repeat('y', c.said));
-        EXPECT_NE(said, 0) << c.length;
-        EXPECT_EQ(fake::row(said + 1), "next") << c.length;
-        // The rest of the line never runs as a command of its own.
-        EXPECT_TRUE(fake::machine().starts.empty()) << c.length;
-        EXPECT_EQ(find_row("KOV-E-CNF, No Command on line"), 0) << c.length;
-        EXPECT_EQ(cmdfile_active, 0) << c.length;
+        std::string line = "say " + repeat('y', length - 4);
+        fake::add_file("C:\\LONG.CMD", "say first\r\n" + line + "\r\nsay next\r\n");
+        ASSERT_EQ(run_shell("@long.cmd\rexit\r"), 0) << length;
+        int first = find_row("first");
+        ASSERT_NE(first, 0) << length;
+        if (length <= 81) {
+            EXPECT_EQ(fake::row(first + 1), repeat('y', length - 4)) << length;
+        } else {
+            EXPECT_EQ(fake::row(first + 1), "KOV-W-LINSKIP, LONG.CMD line 2 not run: longer than a command line")
+                << length;
+            EXPECT_EQ(screen_text().find("yyyy"), std::string::npos) << length;
+        }
+        EXPECT_EQ(fake::row(first + 2), "next") << length;
+        EXPECT_TRUE(fake::machine().starts.empty()) << length;
+        EXPECT_EQ(find_row("KOV-E-CNF, No Command on line"), 0) << length;
+        EXPECT_EQ(cmdfile_active, 0) << length;
     }
 }
 

@@ -54,6 +54,28 @@ protected:
     static void show(const char* text) { OPT_DISP(show_options, "Show", text); }
 };
 
+// Where the system tells cases apart, values keep the case they were typed in; names are
+// upper-cased on every system, and SHOW lists the values as stored.
+TEST_F(Define, ValuesKeepTheirCaseWhereTheSystemTellsCasesApart) {
+    struct Case {
+        bool case_sensitive;
+        const char* value;
+    };
+    const Case cases[] = {{true, "ls -l --color=auto"}, {false, "LS -L --COLOR=AUTO"}};
+    for (const Case& c : cases) {
+        SetUp();
+        fake::machine().case_sensitive = c.case_sensitive;
+        DEFINE_CMD("symbol l*l \"ls -l --color=auto\"");
+        DEFINE_CMD("Logical Work /home/Me/Work");
+        EXPECT_EQ(value_of(symbol_table, "LL"), c.value);
+        EXPECT_EQ(value_of(logical_table, "WORK"), c.case_sensitive ? "/home/Me/Work" : "/HOME/ME/WORK");
+        EXPECT_EQ(fake::row(2), std::string("KOV-I-ADDSYM, Symbol: L*L (") + c.value + ") added/changed");
+        clear_screen();
+        show("symbol ll");
+        EXPECT_EQ(fake::row(2), std::string("Symbol: L*L = \"") + c.value + "\"");
+    }
+}
+
 TEST_F(Define, StoresAndConfirms) {
     struct Case {
         const char* arguments;  // as typed after DEFINE

@@ -38,7 +38,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::EXTCMD, "E-EXTCMD"}, {Msg::OPNE, "E-OPNE"},     {Msg::ADDSYM, "I-ADDSYM"},  {Msg::SNF, "W-SNF"},
         {Msg::BADS, "F-BADS"},     {Msg::VNF, "W-VNF"},       {Msg::HEAPLFT, "I-HEAPLFT"}, {Msg::TIM, "I-TIM"},
         {Msg::VERON, "I-VERON"},   {Msg::VEROFF, "I-VEROFF"}, {Msg::VERSION, "I-VERSION"}, {Msg::ENVFULL, "E-ENVFULL"},
-        {Msg::LONGCMD, "E-LONGCMD"},
+        {Msg::LONGCMD, "E-LONGCMD"}, {Msg::CHLEFT, "W-CHLEFT"},  {Msg::LINSKIP, "W-LINSKIP"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));
     for (const auto& [id, ident] : idents) {

@@ -97,4 +97,22 @@ TEST(Cp437, DecodesUtf8) {
     }
 }
 
+struct LineByteCase {
+    uint32_t codepoint;
+    int byte;  // what a command line keeps, -1 when it cannot hold the character
+};
+constexpr LineByteCase kLineBytes[] = {
+    {'a', 'a'},      {'~', '~'},       {0xE9, 0x82},     {0x2665, 0x03},  {0x263A, 0x01},
+    {0x2190, 0x1B},  {0x2192, 0x1A},   {0x2302, 0x7F},   {0x03B2, 0xE1},  {0x00A0, 0xFF},
+    {0x2022, 0x07},  {0x0000, -1},     {0x0007, -1},     {0x0009, -1},    {0x000A, -1},
+    {0x001B, -1},    {0x007F, -1},     {0x25D8, -1},     {0x25CB, -1},    {0x25D9, -1},
+    {0x2642, -1},    {0x2640, -1},     {0x266A, -1},     {0x20AC, -1},    {0x4E2D, -1},
+    {0x1F600, -1},   {0xFFFD, -1},     {0x0150, -1},     {0x2014, -1},    {0x0416, -1},
+};
+
+TEST(Cp437, WhatACommandLineHolds) {
+    for (const LineByteCase& c : kLineBytes)
+        EXPECT_EQ(cp437::line_byte(c.codepoint), c.byte) << "U+" << std::hex << c.codepoint;
+}
+
 }  // namespace

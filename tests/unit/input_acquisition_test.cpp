@@ -30,6 +30,7 @@ protected:
         reset_shell();
         SET_COLOURS(1);
         fake::machine().environment = {"PROMPT=C>"};
+        fake::machine().refused_file_byte = 0x7F;
     }
 
     // One call: the command, or a marker for the other results.
@@ -164,10 +165,12 @@ TEST_F(InputAcquisition, CommandFileLines) {
         {"last line without line feed", "dir\nlast", {"dir", "last", kEnd}},
         {"Ctrl-Z ends the file", "a\n\x1a" "b\n", {"a", kEnd}},
         {"Ctrl-Z inside a line", "a\nb\x1a" "c\n", {"a", "b", kEnd}},
-        {"100 characters", x100 + "\nnext\n", {x81, "next", kEnd}},
+        {"100 characters", x100 + "\nnext\n", {kNone, "next", kEnd}},
+        {"82 characters", x81 + "x\nnext\n", {kNone, "next", kEnd}},
         {"exactly 81", x81 + "\nnext\n", {x81, "next", kEnd}},
         {"80", x80 + "\nnext\n", {x80, "next", kEnd}},
-        {"long last line", x100, {x81, kEnd}},
+        {"long last line", x100, {kNone, kEnd}},
+        {"a character the line cannot hold", "a\nb\x7f" "c\nd\n", {"a", kNone, "d", kEnd}},
         {"blank and comment lines", "\n! note\n   \ndir\n", {kNone, kNone, kNone, "dir", kEnd}},
         {"several commands", "a;b\nc\n", {"a", "b", "c", kEnd}},
         {"empty file", "", {kEnd}},
@@ -181,6 +184,15 @@ TEST_F(InputAcquisition, CommandFileLines) {
         EXPECT_EQ(cmdfile_name, nullptr) << c.name;
         EXPECT_EQ(fake::machine().keys_read, 0u) << c.name;
     }
+}
+
+// A line that is not run is reported with the file's name and its own number, counted over
+// every line read, blank ones included.
+TEST_F(InputAcquisition, LinesNotRunAreNamedByFileAndNumber) {
+    run_file("a\n\n" + std::string(82, 'x') + "\nb\n\x7f\n");
+    EXPECT_EQ(fake::row(2), "KOV-W-LINSKIP, C:\\TEST.CMD line 3 not run: longer than a command line");
+    EXPECT_EQ(fake::row(3), "KOV-W-LINSKIP, C:\\TEST.CMD line 5 not run: a character it cannot hold");
+    EXPECT_EQ(message_colour(Msg::LINSKIP), fake::attribute(2, 1) & 0x0F);
 }
 
 TEST_F(InputAcquisition, CommandFileStoresOnlyTheCommandsOfMultiCommandLines) {
@@ -200,16 +212,21 @@ TEST_F(InputAcquisition, RemainderIsFinishedBeforeTheCommandFile) {
 struct FileLineCase {
     std::string contents;
     int16_t limit;
-    std::vector<std::string> lines;  // up to the -1
+    std::vector<std::string> lines;  // up to the -1; "<long>" and "<refused>" for lines not taken
 };
 
 TEST_F(InputAcquisition, ReadFileLineHonoursTheLimit) {
     const FileLineCase cases[] = {
-        {"abcdefgh\nij\n", 5, {"abcd", "ij"}},
+        {"abcdefgh\nij\n", 5, {"<long>", "ij"}},
+        {"abcde\nij\n", 5, {"<long>", "ij"}},
         {"abcd\nij\n", 5, {"abcd", "ij"}},
         {"abc\n\nij", 5, {"abc", "", "ij"}},
-        {"abcdefgh", 5, {"abcd"}},
+        {"abcdefgh", 5, {"<long>"}},
         {"\n", 82, {""}},
+        // The stream refuses the byte 7Fh here, as the host refuses what is not UTF-8.
+        {"a\x7f\nij\n", 5, {"<refused>", "ij"}},
+        {"\x7f" "abcdefgh\n", 5, {"<refused>"}},
+        {"ab\x7f", 5, {"<refused>"}},
     };
     for (const FileLineCase& c : cases) {
         SetUp();
@@ -220,6 +237,11 @@ TEST_F(InputAcquisition, ReadFileLineHonoursTheLimit) {
         for (int i = 0; i < 10; ++i) {
             int16_t result = READ_FILE_LINE(stream, buffer, c.limit);
             if (result == -1) break;
+            if (result == RC_LINE_TOO_LONG || result == RC_LINE_REFUSED) {
+                EXPECT_STREQ(buffer, "") << c.contents;
+                lines.push_back(result == RC_LINE_TOO_LONG ? "<long>" : "<refused>");
+                continue;
+            }
             EXPECT_EQ(result, 0) << c.contents;
             lines.push_back(buffer);
         }

@@ -18,6 +18,12 @@ namespace {
 std::string ext(uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 const std::string kHome = ext(71), kUp = ext(72), kLeft = ext(75), kRight = ext(77), kEnd = ext(79),
                   kDown = ext(80), kIns = ext(82), kDel = ext(83), kPgUp = ext(73), kF1 = ext(59);
+// What only a terminal gives.
+const std::string kRefused = ext(platform::key_refused), kLeftOut = ext(platform::key_character_refused),
+                  kDiscard = ext(platform::key_discard_line);
+std::string paste(const std::string& text) {
+    return ext(platform::key_paste_start) + text + ext(platform::key_paste_end);
+}
 
 class InputEditor : public ::testing::Test {
 protected:
@@ -90,6 +96,33 @@ TEST_F(InputEditor, ControlCharactersAreStoredLikeLetters) {
     EXPECT_EQ(std::string(line), "a\tb\x1b\x03\x01");
 }
 
+// The screen shows what the line holds: control characters as their glyphs, never as
+// console controls (7 does not ring, 10 does not move down), wherever they are redrawn.
+TEST_F(InputEditor, ControlCharactersShowAsTheirGlyphs) {
+    const EditCase cases[] = {
+        {"ab\x07" "c" + kLeft + "X", "ab\x07Xc", 4},
+        {"a\x0a\x0b" "b" + kHome + "Z", "Za\x0a\x0b" "b", 1},
+        {"a\x0a" "b" + kLeft + "\b", "ab", 1},
+        {"\x1b\x1a\x07\x07" + kLeft + kLeft + kIns + "\x0c", "\x1b\x1a\x0c\x07", 3},
+        {"\x01\x02\x7f\x0e\x1f", "\x01\x02\x7f\x0e\x1f", 5},
+    };
+    for (const EditCase& c : cases) {
+        SetUp();
+        EXPECT_EQ(edit(c.keys), 0);
+        EXPECT_EQ(std::string(line), c.line) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::row(2), "KOV$C>" + c.line) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::row(3), "") << testing::PrintToString(c.keys);
+        EXPECT_EQ(cursor_row(), 2) << testing::PrintToString(c.keys);
+        EXPECT_EQ(cursor_column(), 7 + static_cast<int>(c.cursor)) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().bells, 0) << testing::PrintToString(c.keys);
+    }
+    // A recalled line shows its glyphs too.
+    SetUp();
+    edit("", "a\x07\x0a" "b", true);
+    EXPECT_EQ(fake::row(1), "KOV$C>a\x07\x0a" "b");
+    EXPECT_EQ(fake::machine().bells, 0);
+}
+
 struct BellCase {
     std::string keys;
     int bells;
@@ -105,7 +138,8 @@ TEST_F(InputEditor, BellAtTheEdges) {
         {"a" + kLeft + kLeft + kLeft, 2},
         {kIns + "\b", 1},
         {"ab" + kHome + kEnd + kLeft, 0},
-        {std::string("a\x07"), 1},  // an echoed character 7 rings too
+        {std::string("a\x07"), 0},  // a typed character 7 is a glyph, not the bell
+        {"a" + kRefused + "b" + kRefused, 2},
     };
     for (const BellCase& c : cases) {
         SetUp();
@@ -128,31 +162,111 @@ TEST_F(InputEditor, InsToggledTwiceGivesBlockThenUnderline) {
     EXPECT_EQ(std::string(line), "yx");
 }
 
-TEST_F(InputEditor, TheEightySecondCharacterEndsTheLine) {
-    EXPECT_EQ(edit(std::string(81, 'a') + "b"), 0);
+// Only Enter ends a line: at the limit a character rings the bell and is not stored.
+TEST_F(InputEditor, FullLineRingsAndWaitsForEnter) {
+    EXPECT_EQ(edit(std::string(81, 'a') + "bcd"), 0);
     EXPECT_EQ(std::string(line), std::string(81, 'a') + "b");
-    EXPECT_EQ(fake::machine().keys_read, 82u);
+    EXPECT_EQ(fake::machine().keys_read, 85u);  // every key and the Enter
+    EXPECT_EQ(fake::machine().bells, 2);
 
     SetUp();
     edit(std::string(81, 'a'));
     EXPECT_EQ(std::string(line), std::string(81, 'a'));
-    EXPECT_EQ(fake::machine().keys_read, 82u);  // the Enter
+    EXPECT_EQ(fake::machine().bells, 0);
+
+    // Insert mode in the middle of a full line: refused too; overwrite mode: replaced.
+    SetUp();
+    edit(std::string(82, 'a') + kHome + "x");
+    EXPECT_EQ(std::string(line), std::string(82, 'a'));
+    EXPECT_EQ(fake::machine().bells, 1);
+    SetUp();
+    edit(std::string(82, 'a') + kHome + kIns + "x");
+    EXPECT_EQ(std::string(line), "x" + std::string(81, 'a'));
+    EXPECT_EQ(fake::machine().bells, 0);
 }
 
-TEST_F(InputEditor, FullRecalledLineIsSubmittedByTheNextKey) {
+TEST_F(InputEditor, FullRecalledLineWaitsForEnterToo) {
     const std::string full(82, 'r');
-    const std::string submitting[] = {kHome, kEnd, kLeft, kRight, kPgUp, kDel, "x", "\t"};
-    for (const std::string& key : submitting) {
+    struct Case {
+        std::string keys;
+        std::string line;
+        int bells;
+    };
+    const Case cases[] = {
+        {kHome + kEnd + kLeft + kRight + kPgUp + kDel, full, 0},
+        {"x", full, 1},
+        {"\t", full, 1},
+        {"\b" "x", full.substr(1) + "x", 0},
+        {kIns + "x", full, 1},
+        {kIns + kHome + "x", "x" + full.substr(1), 0},
+    };
+    for (const Case& c : cases) {
         SetUp();
-        EXPECT_EQ(edit(kIns + kIns + key, full, true), 0);
-        EXPECT_EQ(std::string(line), full) << key.size();
-        EXPECT_EQ(fake::machine().keys_read, 4 + key.size()) << key.size();
+        EXPECT_EQ(edit(c.keys, full, true), 0);
+        EXPECT_EQ(std::string(line), c.line) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().keys_read, c.keys.size() + 1) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().bells, c.bells) << testing::PrintToString(c.keys);
     }
-    // Overwrite mode: a character at the end would lengthen the line, so it is not stored.
+}
+
+// A typed character the line could not hold rang the bell; the next Enter says that
+// characters are missing and shows the line again, and the Enter after it runs the line.
+TEST_F(InputEditor, EnterAfterLeftOutCharactersWarnsAndKeepsTheLine) {
+    fake::type("ls " + kLeftOut + kLeftOut + "/x\r");
+    fake::type("\b" "y\r");
+    READ_KEYBOARD(line, 83);
+    EXPECT_EQ(std::string(line), "ls /y");
+    EXPECT_EQ(fake::machine().bells, 2);
+    EXPECT_EQ(fake::row(2), "KOV$C>ls /x");
+    EXPECT_EQ(fake::row(3), "KOV-W-CHLEFT, Characters left out of the line; Enter again runs it as shown");
+    EXPECT_EQ(fake::attribute(3, 1) & 0x0F, message_colour(Msg::CHLEFT));
+    EXPECT_EQ(fake::row(4), "KOV$C>ls /y");
+    EXPECT_STREQ(command_history.slots[0], "ls /y");
+    EXPECT_EQ(command_history.slots[1], nullptr);
+
+    // A line from the history replaces the one that lacked characters: it runs at once.
     SetUp();
-    edit(kIns + "x", full, true);
-    EXPECT_EQ(std::string(line), full);
-    EXPECT_EQ(fake::machine().keys_read, 3u);
+    SAVCMD("dir");
+    EXPECT_EQ(read_keyboard("a" + kLeftOut + kUp + "\r"), "dir");
+    EXPECT_EQ(fake::machine().keys_read, 6u);
+}
+
+// The terminal's interrupt key drops the line: it stays on the screen, a fresh prompt
+// follows, and nothing is kept.
+TEST_F(InputEditor, DiscardedLineLeavesNothingBehind) {
+    EXPECT_EQ(read_keyboard("abc" + kHome + kDiscard + "def\r"), "def");
+    EXPECT_EQ(fake::row(2), "KOV$C>abc");
+    EXPECT_EQ(fake::row(3), "KOV$C>def");
+    EXPECT_STREQ(command_history.slots[0], "def");
+    EXPECT_EQ(command_history.slots[1], nullptr);
+}
+
+TEST_F(InputEditor, PasteIsTakenWholeOrRefusedWhole) {
+    struct Case {
+        std::string keys;
+        std::string line;
+        int bells;
+    };
+    const Case cases[] = {
+        {paste("echo hi"), "echo hi", 0},
+        {"ab" + kLeft + paste("XYZ"), "aXYZb", 0},
+        {std::string(80, 'a') + paste("bc"), std::string(80, 'a') + "bc", 0},
+        {std::string(80, 'a') + paste("bcd"), std::string(80, 'a'), 1},
+        {std::string(80, 'a') + kHome + paste("bcd"), std::string(80, 'a'), 1},
+        {std::string(80, 'a') + kHome + kIns + paste("bcd"), "bcd" + std::string(77, 'a'), 0},
+        {paste(std::string(300, 'p')), "", 1},
+        {paste("a\x07" "b"), "a\x07" "b", 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(edit(c.keys), 0);
+        EXPECT_EQ(std::string(line), c.line) << testing::PrintToString(c.keys);
+        std::string shown = fake::row(2);
+        if (shown.size() == 80) shown += fake::row(3);
+        EXPECT_EQ(shown, "KOV$C>" + c.line) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().bells, c.bells) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().keys_read, c.keys.size() + 1) << testing::PrintToString(c.keys);
+    }
 }
 
 TEST_F(InputEditor, UpAndDownReturnTheirCodes) {
