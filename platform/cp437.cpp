@@ -62,6 +62,24 @@ int line_byte(uint32_t codepoint) {
     return byte;
 }
 
+int read_line_character(uint8_t lead, const ByteReader& reader) {
+    uint8_t bytes[4] = {lead};
+    size_t length = 1;
+    for (;;) {
+        uint32_t codepoint = 0;
+        size_t used = decode_utf8(bytes, length, codepoint);
+        if (used == length) return line_byte(codepoint);
+        if (used != 0 || length == sizeof bytes) return -1;
+        int next = reader.next(reader.context);
+        if (next < 0) return -1;
+        if ((next & 0xC0) != 0x80) {
+            reader.unread(reader.context);
+            return -1;
+        }
+        bytes[length++] = static_cast<uint8_t>(next);
+    }
+}
+
 size_t encode_utf8(uint8_t byte, char out[4]) {
     uint32_t c = byte == 0 ? ' ' : to_unicode(byte);
     if (c < 0x80) {

@@ -22,6 +22,18 @@ int from_unicode(uint32_t codepoint);
 // character a line takes, is its callers' to allow.
 int line_byte(uint32_t codepoint);
 
+// Reads the rest of one UTF-8 character of a text whose lead byte (80h or more) has been
+// read, through next (the following byte, or -1 at the end); a byte that cannot continue
+// the character is handed back through unread, so that a line feed after a broken
+// character still ends its line.  Returns the byte a command line keeps for the character
+// (line_byte), or -1 when it is refused: not UTF-8, cut short, or not to be held.
+struct ByteReader {
+    int (*next)(void* context);
+    void (*unread)(void* context);
+    void* context;
+};
+int read_line_character(uint8_t lead, const ByteReader& reader);
+
 // The byte as UTF-8 for a terminal (00h as a blank); returns the number of bytes (1 to 3).
 size_t encode_utf8(uint8_t byte, char out[4]);
 

@@ -65,20 +65,30 @@ Decoded plain_key(uint8_t byte) {
     return produce(1, byte);
 }
 
+constexpr size_t kLongestSequence = 16;
+// What sequence_length says of bytes that are no sequence: the Escape is a key of its own
+// and the bytes after it are keys again, never swallowed.
+constexpr size_t kNoSequence = static_cast<size_t>(-1);
+
+bool final_byte(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
 // Length of the sequence after the Escape at input[1..], 0 while it is not complete yet.
-// Control sequences (ESC [) end at a byte 40h-7Eh; ESC O and the Linux console's ESC [ [
-// take one byte more.
+// Control sequences (ESC [) take parameter bytes 20h-3Fh and end at a byte 40h-7Eh; ESC O
+// and the Linux console's ESC [ [ take one final byte more.
 size_t sequence_length(const uint8_t* input, size_t length) {
     if (length < 2) return 0;
-    if (input[1] == 'O') return length >= 3 ? 2 : 0;
+    if (input[1] == 'O' || (input[1] == '[' && length >= 3 && input[2] == '[')) {
+        size_t at = input[1] == 'O' ? 2 : 3;
+        if (length <= at) return 0;
+        return final_byte(input[at]) ? at : kNoSequence;
+    }
     if (input[1] != '[') return 0;
-    if (length >= 3 && input[2] == '[') return length >= 4 ? 3 : 0;
-    for (size_t i = 2; i < length; ++i)
-        if (input[i] >= 0x40 && input[i] <= 0x7E) return i;
+    for (size_t i = 2; i < length; ++i) {
+        if (final_byte(input[i])) return i;
+        if (input[i] < 0x20 || input[i] > 0x3F || i + 1 >= kLongestSequence) return kNoSequence;
+    }
     return 0;
 }
-
-constexpr size_t kLongestSequence = 16;
 
 }  // namespace
 
@@ -94,6 +104,7 @@ Decoded decode_key(const uint8_t* input, size_t length, More more) {
             return produce(1, kEscape);  // a lone Escape, or Escape then another key
         }
         size_t tail = sequence_length(input, length);
+        if (tail == kNoSequence) return produce(1, kEscape);
         if (tail == 0) {
             if (more == More::may_follow && length < kLongestSequence) return none;
             return produce(1, kEscape);  // never completed: the Escape key and what followed

@@ -74,28 +74,8 @@ Stream* stream_open(const char* path) {
 
 namespace {
 
-// The rest of a UTF-8 character whose lead byte has been read.  A byte that cannot continue
-// it is put back, so a line feed after a broken character still ends its line.
-int utf8_character(Stream* stream, int lead) {
-    uint8_t bytes[4] = {static_cast<uint8_t>(lead)};
-    size_t length = 1;
-    for (;;) {
-        uint32_t codepoint = 0;
-        size_t used = cp437::decode_utf8(bytes, length, codepoint);
-        if (used == length) {
-            int byte = cp437::line_byte(codepoint);
-            return byte < 0 ? stream_refused : byte;
-        }
-        if (used != 0 || length == sizeof bytes) return stream_refused;
-        int next = raw_byte(stream);
-        if (next < 0) return stream_refused;
-        if ((next & 0xC0) != 0x80) {
-            --stream->position;
-            return stream_refused;
-        }
-        bytes[length++] = static_cast<uint8_t>(next);
-    }
-}
+int next_byte(void* stream) { return raw_byte(static_cast<Stream*>(stream)); }
+void unread_byte(void* stream) { --static_cast<Stream*>(stream)->position; }
 
 }  // namespace
 
@@ -114,7 +94,10 @@ int stream_get(Stream* stream) {
         return byte;
     }
     if (byte == '\n' || byte == '\t') return byte;
-    if (byte >= 0x80) return utf8_character(stream, byte);
+    if (byte >= 0x80) {
+        int character = cp437::read_line_character(static_cast<uint8_t>(byte), cp437::ByteReader{next_byte, unread_byte, stream});
+        return character < 0 ? stream_refused : character;
+    }
     return byte < 0x20 || byte == 0x7F ? stream_refused : byte;
 }
 

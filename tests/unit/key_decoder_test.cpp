@@ -85,6 +85,12 @@ const KeyCase kCases[] = {
     {"\x1b[", More::none, 1, "\x1b"},
     {"\x1bx", More::may_follow, 1, "\x1b"},
     {"\x1b\x1b[A", More::may_follow, 1, "\x1b"},
+    // Bytes that cannot belong to a sequence make the Escape a key of its own; what
+    // follows is read as keys again, never swallowed.
+    {"\x1b[\xc3\xa9~", More::may_follow, 1, "\x1b"},
+    {"\x1b[1\x01~", More::may_follow, 1, "\x1b"},
+    {"\x1bO\xe9", More::may_follow, 1, "\x1b"},
+    {"\x1b[[\x7f", More::may_follow, 1, "\x1b"},
     // Typed UTF-8 becomes one CP437 byte; what the line cannot hold is refused, never
     // dropped: characters CP437 lacks, bytes that are not UTF-8, and the glyphs whose bytes
     // are Backspace, white space or Enter.
