@@ -52,7 +52,9 @@ extern TextBuf<21> version_text;
     /* Typed characters the line could not hold were refused; it waits for Enter. */ \
     X(W, CHLEFT, "Characters left out of the line; Enter again runs it as shown") \
     /* A command-file line not run: the file as named, the line's number, why. */  \
-    X(W, LINSKIP, "%s line %d not run: %s")
+    X(W, LINSKIP, "%s line %d not run: %s")                                     \
+    /* DOS: the shell could not swap itself out and stays beside its programs. */ \
+    X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,

@@ -185,6 +185,10 @@ bool current_directory(char* buffer, size_t capacity);
 // exit status, or -1 when it could not be started (the error number is set).
 int32_t run_program(const char* path, const char* command_tail);
 
+// True once, after the first run for which the shell could not get out of the program's
+// way (DOS: no XMS, EMS or swap file could hold its image); the shell says so.
+bool swap_warning_due();
+
 }  // namespace platform
 
 // The shell itself (core/main_loop.cpp).

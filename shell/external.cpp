@@ -54,5 +54,6 @@ int32_t DOS_CMD(const char*) {
     con_newline();
     PUT_COLORED(7, "");
     if (platform::run_program(comspec_path, "") != 0) platform::write_stderr("\nEXEC of COMMAND.COM failed\n");
+    if (platform::swap_warning_due()) report<Msg::NOSWAP>();
     return 1;
 }

@@ -1,7 +1,7 @@
 // Entry of KOV.COM and the interrupt handlers the program installs for itself.
     .code16
     .section .text.start,"ax",@progbits
-    .globl _start
+    .globl _start  // reached from the jump at 100h (stub.S)
 _start:
     cld
     // The processor first, in 8086 instructions: everything behind this needs a 386.  The
@@ -74,11 +74,15 @@ old_processor:
 old_processor_text:
     .ascii  "KOV needs an 80386 or later\r\n$"
 
+// The handlers live in the resident stub (stub.S), in the PSP's segment, so that they are
+// there while a program runs and KOV is swapped out; KOV's own image may live in another
+// segment (image_segment) after a resident program took the memory above the stub.
+
 // Interrupts 0 (divide error) and 6 (invalid opcode).  In KOV itself: back to our own
 // stack and out through dos_fault.  While a program runs the vectors are its owners' again;
 // should one of its faults still arrive here, that program is ended, so that its EXEC
 // returns to us.
-    .section .text.dos_fault_entry,"ax",@progbits
+    .section .stub.text.dos_fault_entry,"ax",@progbits
     .globl dos_fault_entry
 dos_fault_entry:
     movb    $0x62, %ah
@@ -86,17 +90,24 @@ dos_fault_entry:
     movw    %cs, %ax
     cmpw    %ax, %bx
     jne     1f
+    movw    %cs:image_segment, %ax
     movw    %ax, %ds
     movw    %ax, %es
     movw    %ax, %ss
     movl    $__stack_top, %esp
-    calll   dos_fault
+    pushw   %ax
+    pushw   $dos_fault_in_image
+    lretw
 1:  movw    $0x4cff, %ax
     int     $0x21
 
+    .section .text.dos_fault_in_image,"ax",@progbits
+dos_fault_in_image:
+    calll   dos_fault
+
 // Interrupt 23h (Ctrl-C, Ctrl-Break).  KOV goes on (IRET lets DOS repeat its call); a
 // program KOV started is ended (RETF with the carry set), and the ending comes back to us.
-    .section .text.dos_break_entry,"ax",@progbits
+    .section .stub.text.dos_break_entry,"ax",@progbits
     .globl dos_break_entry
 dos_break_entry:
     pushw   %ax
@@ -117,7 +128,7 @@ dos_break_entry:
 // (AH bit 3 clear, and always before DOS 3, which has no Fail) it is ignored (AL=0),
 // because DOS turns a Fail it does not allow into the Abort.  Other programs get the handler that was there
 // before.
-    .section .text.dos_critical_entry,"ax",@progbits
+    .section .stub.text.dos_critical_entry,"ax",@progbits
     .globl dos_critical_entry
 dos_critical_entry:
     pushw   %ax

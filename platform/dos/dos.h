@@ -72,6 +72,13 @@ inline uint16_t far_read16(uint16_t segment, uint16_t offset) {
     return value;
 }
 
+inline void far_write8(uint16_t segment, uint16_t offset, uint8_t value) {
+    asm volatile("movw %0, %%fs\n\tmovb %1, %%fs:(%2)"
+                 :
+                 : "r"(segment), "q"(value), "r"(static_cast<uint32_t>(offset))
+                 : "memory");
+}
+
 inline void far_write16(uint16_t segment, uint16_t offset, uint16_t value) {
     asm volatile("movw %0, %%fs\n\tmovw %1, %%fs:(%2)"
                  :
@@ -89,8 +96,9 @@ extern uint16_t memory_top_segment;  // the segment just past the block we own
 // error_number().
 void set_dos_error(uint16_t code);
 
-// The environment block for a child: our copy, paragraph-aligned, with the program path.
-uint16_t environment_segment_for_child();
+// The environment block for a child: the offset of our copy (paragraph-aligned, with the
+// program path) and its size; 0 when there is no copy.
+uint16_t environment_for_child(uint16_t* paragraphs);
 
 // Console: the display type, DESQview's buffer, the cursor shape and the colour found at start.
 void console_start();

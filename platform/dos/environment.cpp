@@ -96,13 +96,15 @@ void environment_start() {
     program_file[0] = 0;  // too long to be a DOS path
 }
 
-uint16_t environment_segment_for_child() {
+uint16_t environment_for_child(uint16_t* paragraphs) {
+    *paragraphs = 0;
     if (!entries) return 0;  // no heap for a copy at all: DOS hands on the block we were given
     size_t at = used + 1;
     entries[at++] = 1;
     entries[at++] = 0;
     text_copy(entries + at, program_file, path_size);
-    return uint16_t(psp_segment + (offset_of(entries) >> 4));
+    *paragraphs = uint16_t((at + text_length(program_file) + 1 + 15) >> 4);
+    return offset_of(entries);
 }
 
 }  // namespace dos

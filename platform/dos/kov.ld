@@ -7,6 +7,15 @@ ENTRY(_start)
 SECTIONS
 {
     . = 0x100;
+    /* The resident stub first: it and the PSP are what stays in memory while a program runs. */
+    .stub : {
+        KEEP(*(.stub.entry))
+        KEEP(*(.stub.text .stub.text.*))
+        KEEP(*(.stub.data))
+        . = ALIGN(16);
+    }
+    __stub_end = .;
+    __stub_paragraphs = __stub_end / 16;
     .text : {
         KEEP(*(.text.start))
         *(.text .text.*)
@@ -45,6 +54,7 @@ SECTIONS
         *(.gnu.lto_*) *(.debug*)
     }
 
+    ASSERT(__stub_end <= 0x800, "the resident stub and the PSP would take more than 2 KB")
     ASSERT(SIZEOF(.got) + SIZEOF(.iplt) + SIZEOF(.rel.dyn) == 0, "relocations or GOT entries left: is something built with -fpie?")
     ASSERT(__image_end - 0x100 <= 0xFEFE, "KOV.COM would not fit in the tiny model (file over 65278 bytes)")
     ASSERT(__stack_top <= 0xFFF0, "image, data and stack would not fit in one 64 KiB segment")

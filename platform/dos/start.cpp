@@ -3,6 +3,7 @@
 #include "base/heap.h"
 #include "base/text.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/swap.h"
 #include "platform/platform.h"
 
 // From the linker script and crt0.S.
@@ -14,7 +15,7 @@ extern void (*__init_array_end[])();
 void dos_fault_entry();
 void dos_break_entry();
 void dos_critical_entry();
-uint32_t dos_old_critical;  // far pointer (offset low, segment high) that crt0.S chains to
+extern uint32_t dos_old_critical;  // in the stub: the far pointer the critical-error handler chains to
 [[noreturn]] void dos_start();
 [[noreturn]] void dos_fault();
 }
@@ -65,7 +66,9 @@ bool is_fault_vector(size_t index) { return hooks[index].vector == 0x00 || hooks
 void install_vectors() {
     for (size_t i = 0; i < hook_count; ++i) {
         old_vectors[i] = get_vector(hooks[i].vector);
+        // At start the image is in the stub's segment, so a plain store reaches the stub.
         if (hooks[i].vector == 0x24) dos_old_critical = old_vectors[i];
+        swap_note_vector(hooks[i].vector, old_vectors[i]);
     }
     for (size_t i = 0; i < hook_count; ++i) set_vector(hooks[i].vector, our_vector(i));
     hooked = true;
@@ -80,6 +83,7 @@ void write_handle(uint16_t handle, const char* text) {
 void check_stack() {
     if (*stack_end == stack_mark) return;
     restore_vectors();
+    swap_release();
     write_handle(2, "\r\nKOV: stack overflow\r\n");
     call(0x21, 0x4cff);
 }
@@ -136,6 +140,7 @@ extern "C" void dos_start() {
 
 extern "C" void dos_fault() {
     restore_vectors();
+    swap_release();
     write_handle(2, "\r\nKOV: divide error or invalid instruction\r\n");
     call(0x21, 0x4cff);
     for (;;) {
@@ -147,6 +152,7 @@ namespace platform {
 void exit_program(int status) {
     console_set_cursor_shape(CursorShape::underline);
     restore_vectors();
+    swap_release();
     call(0x21, uint16_t(0x4c00 | uint8_t(status)));
     for (;;) {
     }

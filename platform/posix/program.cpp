@@ -127,6 +127,8 @@ int relay(pid_t child, int master, host::ChildScreen& child_screen, bool& resize
 
 namespace platform {
 
+bool swap_warning_due() { return false; }
+
 int32_t run_program(const char* path, const char* command_tail) {
     std::string program = path;
     if (program.find('\\') != std::string::npos || (program.size() >= 2 && program[1] == ':')) {

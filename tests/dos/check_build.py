@@ -86,16 +86,20 @@ REGISTERS_8086 = {"ax", "bx", "cx", "dx", "si", "di", "bp", "sp", "cs", "ds", "e
                   "al", "ah", "bl", "bh", "cl", "ch", "dl", "dh"}
 
 
-def processor_check_problems(com, end):
-    """Instructions before offset end (from the map, 100h-based) that an 8086 lacks."""
+def processor_check_problems(com, start, end):
+    """Instructions from offset start to end (from the map, 100h-based) that an 8086 lacks;
+    and the first instruction at 100h, which jumps over the resident stub to start."""
     with open(com, "rb") as handle:
-        code = handle.read()[:end - 0x100]
+        image = handle.read()
+    problems = []
+    if image[0] != 0xE9 or 0x103 + int.from_bytes(image[1:3], "little") & 0xFFFF != start:
+        problems.append("100h: not a near jump to _start")
+    code = image[start - 0x100:end - 0x100]
     with tempfile.NamedTemporaryFile(suffix=".bin") as part:
         part.write(code)
         part.flush()
-        listing = subprocess.run(["objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0x100",
+        listing = subprocess.run(["objdump", "-D", "-b", "binary", "-m", "i8086", f"--adjust-vma={start:#x}",
                                   part.name], capture_output=True, check=True).stdout
-    problems = []
     for line in listing.decode("ascii", "replace").splitlines():
         match = re.match(r"\s+([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*)$", line)
         if not match:
@@ -136,12 +140,12 @@ def main():
         print(f"resident before the heap: {stack_top} bytes with the PSP (image {size}, zeroed data "
               f"{stack_top - bss_start - args.stack}, stack {args.stack}); the heap starts at {stack_top:#06x}")
 
-    checked = map_symbol(map_text, "kov_processor_checked")
-    if checked is None:
-        failures.append("link map lacks kov_processor_checked, the end of the processor check")
+    checked, start = map_symbol(map_text, "kov_processor_checked"), map_symbol(map_text, "_start")
+    if checked is None or start is None:
+        failures.append("link map lacks _start or kov_processor_checked, the processor check's ends")
     else:
-        problems = processor_check_problems(args.com, checked)
-        print(f"processor check: {checked - 0x100} bytes of 8086 code before the first 386 instruction")
+        problems = processor_check_problems(args.com, start, checked)
+        print(f"processor check: {checked - start} bytes of 8086 code before the first 386 instruction")
         failures += [f"processor check: {problem} is not 8086 code" for problem in problems]
 
     frames, calls = parse_ci(args.objects)

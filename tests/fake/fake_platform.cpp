@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "base/heap.h"
 
@@ -277,6 +278,8 @@ bool current_directory(char* buffer, size_t capacity) {
     std::strcpy(buffer, dir.c_str());
     return true;
 }
+
+bool swap_warning_due() { return std::exchange(current->swap_warning, false); }
 
 int32_t run_program(const char* path, const char* command_tail) {
     current->starts.push_back(fake::ProgramStart{path, command_tail, current->environment, current->direct_video});

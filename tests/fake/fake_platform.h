@@ -54,6 +54,7 @@ struct Machine {
     std::vector<int> start_results;  // consumed front first; 0 when empty
     int start_error = 2;             // error number left by a result of -1
     int error = 0;
+    bool swap_warning = false;       // the next swap_warning_due() says true, once
     std::string out, err;            // standard output and standard error
     platform::CalendarTime calendar{5, 5, 14, 3, 6, 91, 3, 183, 0};  // Wed July 3, 1991 14:05:05
     platform::ClockTime clock{14, 5, 5, 27};

@@ -1,0 +1,46 @@
+// Where KOV's image goes while a program runs: extended memory (XMS), expanded memory
+// (EMS) or a swap file, chosen when the first program starts.  The resident stub (stub.S)
+// does the moving; this side finds the medium, hands the stub its handle and gives it back
+// at the end.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+// The request the stub reads and answers (stub.S has the same layout).
+struct [[gnu::packed]] SwapRequest {
+    uint16_t path;                    // offsets in our segment
+    uint16_t tail;                    // 128 bytes: length, text, CR
+    uint16_t environment;             // paragraph-aligned; 0: none
+    uint16_t environment_paragraphs;
+    uint16_t save_paragraphs;         // the image ends there (heap top, rounded up)
+    uint16_t keep_paragraphs;         // without swapping: what the block keeps meanwhile
+    uint16_t want_paragraphs;         // without swapping: the block wanted afterwards
+    uint16_t outcome;                 // 1: the image could not be saved, nothing ran
+    uint16_t status;                  // the exit status, or the DOS error of EXEC
+    uint16_t failed;                  // 1: EXEC failed
+    uint16_t segment;                 // where the image lives afterwards
+    uint16_t end_paragraphs;          // our memory ends there; 0: the block is as it was
+};
+static_assert(sizeof(SwapRequest) == 24, "stub.S reads this layout");
+
+enum class SwapMedium : uint8_t { none, xms, ems, file };
+
+// The medium for the next program: found at the first call (KOVSWAP may say NONE, XMS,
+// EMS or FILE), kept afterwards.  none when nothing can hold the image.
+SwapMedium swap_medium_for_run();
+
+// The medium failed while saving the image: the next runs go without swapping.
+void swap_give_up();
+
+// Issues the run through the stub; afterwards the request holds its results.
+void swap_run(SwapRequest& request);
+
+// The medium given back: XMS or EMS memory freed, the swap file deleted.
+void swap_release();
+
+// The vectors the stub puts back before it ends KOV when the image cannot be brought back.
+void swap_note_vector(uint8_t vector, uint32_t old_far_pointer);
+
+}  // namespace dos
