@@ -8,8 +8,9 @@ a value of None removes the variable), `files` (DOS name -> bytes, backslash for
 subdirectory), `dirs`, `keys` (the bytes KOV reads from its redirected standard input:
 extended keys as 00h and the scan code), `frames` (dump the screen before each key) and
 `desqview` (run under the DESQview stand-in), `program` (the build's program to run in place of
-KOV.COM) and `before` (batch lines run before KOV, such as
-a tool that leaves the display changed).
+KOV.COM), `dosbox` (settings of the conf's [dos] section, such as {"xms": "false", "ems":
+"false"}), `before` and `after` (batch lines run just before KOV, such as a tool that leaves
+the display changed, and just after it ends, before the screen is dumped).
 
 Each frame is 4005 bytes: the 80x25 cells (character, attribute, row by row), then the video
 mode, the cursor row and column (0-based) and the cursor's start and end scan lines.  `dv` is
@@ -28,7 +29,8 @@ import subprocess
 
 FRAME_SIZE = 4005
 TIMEOUT_SECONDS = 30
-TOOLS = ("KOV.COM", "DUMP.COM", "KEYDUMP.COM", "DVSTUB.COM", "VMODE.COM", "PROBE.COM")
+TOOLS = ("KOV.COM", "DUMP.COM", "KEYDUMP.COM", "DVSTUB.COM", "VMODE.COM", "PROBE.COM", "MEMWALK.COM",
+         "RESIDENT.COM")
 # Batch lines treat these as pipes and redirections; a SET cannot carry them.
 BATCH_SPECIAL = set("<>|")
 
@@ -71,6 +73,7 @@ def _batch(scenario):
     lines += getattr(scenario, "before", None) or []
     lines.append(f"C:\\{getattr(scenario, 'program', None) or 'KOV.COM'} < C:\\KEYS.TXT")
     lines += _status_ladder()
+    lines += getattr(scenario, "after", None) or []
     lines.append("C:\\DUMP.COM C:\\SCREEN.BIN C:\\TALL.BIN")
     if getattr(scenario, "desqview", False):
         lines.append("C:\\DVSTUB.COM /D C:\\DV.BIN")
@@ -78,7 +81,11 @@ def _batch(scenario):
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 
-def _config(machine):
+DOS_DEFAULTS = {"xms": "true", "ems": "true", "umb": "true", "keyboardlayout": "auto"}
+
+
+def _config(machine, dos_settings=None):
+    dos = dict(DOS_DEFAULTS, **(dos_settings or {}))
     return "\n".join([
         "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
         "[dosbox]", f"machine={machine}", "memsize=16",
@@ -90,7 +97,7 @@ def _config(machine):
         "[gus]", "gus=false",
         "[midi]", "mpu401=none", "mididevice=none",
         "[serial]", "serial1=disabled", "serial2=disabled", "serial3=disabled", "serial4=disabled",
-        "[dos]", "xms=true", "ems=true", "umb=true", "keyboardlayout=auto",
+        "[dos]", *[f"{key}={value}" for key, value in dos.items()],
         "[autoexec]", "",
     ])
 
@@ -117,7 +124,7 @@ def prepare(scenario, build_dir, work_dir):
         handle.write(_batch(scenario))
     conf = os.path.join(work_dir, "dosbox.conf")
     with open(conf, "w") as handle:
-        handle.write(_config(getattr(scenario, "machine", None) or "svga_s3"))
+        handle.write(_config(getattr(scenario, "machine", None) or "svga_s3", getattr(scenario, "dosbox", None)))
     return drive, conf
 
 

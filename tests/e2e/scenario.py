@@ -7,7 +7,10 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     machine: hercules           DOS machine (default svga_s3); on the host NO_COLOR=1
     desqview: yes               DOS only: run under the DESQview stand-in
     before: C:\\VMODE.COM 50     DOS only: a batch line run before KOV (may repeat)
+    after: DIR C:\\TMP          DOS only: a batch line run after KOV ends, before the screen
+                                is dumped (may repeat); its output is on the final screen
     program: KOV286.COM         DOS only: another program of the build in place of KOV.COM
+    dosbox: xms=false ems=false DOS only: settings of DOSBox's [dos] section
     frames: yes                 record the screen before each key read (implied by frame checks)
     env: KOVDIR=C:\\CMDS         one a line; "env: -COMSPEC" removes the variable
     dir: CMDS
@@ -177,9 +180,11 @@ class Scenario:
         self.key_list = []  # the keys as the host sends them: DOS bytes and Terminal items
         self.frames = False
         self.desqview = False
+        self.dosbox = {}
+        self.before = []
+        self.after = []
         self.exit = None
         self.checks = []
-        self.before = []
         self.program = None
 
 
@@ -207,7 +212,8 @@ def parse(path, text=None):
             continue
         m = re.match(r"([a-z-]+):\s?(.*)$", line)
         if m and m.group(1) in ("name", "builds", "machine", "desqview", "frames", "env", "dir",
-                                "file", "keys", "exit", "screen", "before", "program"):
+                                "file", "keys", "exit", "screen", "before", "program", "dosbox",
+                                "after"):
             key, value = m.group(1), m.group(2).strip()
             if key == "name":
                 scenario.name = value
@@ -235,6 +241,14 @@ def parse(path, text=None):
                 scenario.program = value
             elif key == "dir":
                 scenario.dirs.append(value)
+            elif key == "dosbox":
+                for setting in value.split():
+                    name, equals, val = setting.partition("=")
+                    if not equals or not name:
+                        raise ScenarioError(f"{where}dosbox wants name=value settings")
+                    scenario.dosbox[name] = val
+            elif key == "after":
+                scenario.after.append(value)
             elif key == "file":
                 words = value.split()
                 if not words or len(words) > 2 or (len(words) == 2 and words[1] != "raw"):
