@@ -457,7 +457,7 @@ swap_fatal:
 
 fatal_text:
     .ascii  "\n\rKOV-F-SWAPLOST, The shell could not be brought back from its swap area"
-    .ascii  "\n\rKOV-F-RABT, Program aborted"
+    .ascii  "\n\rKOV-F-RABT, Program aborted\n\r"
 fatal_text_end:
 
 // The calls from the image, which is not resident: they are ordinary code of the image.
