@@ -1,37 +1,81 @@
-"""KOV.COM's size, and the memory a program started from KOV gets, against the same program
-started from the bare command processor, in one DOSBox run.
+"""KOV.COM's size, the largest block a program started from KOV gets against the same program
+started from the bare command processor, and the time one external command costs, with the
+image swapped to XMS, to EMS, to a swap file, and not swapped at all.
 
     python3 bench/dos_bench.py BUILD_DIR
 
-MEM runs three times in the same DOSBox session: from the command processor's batch file, through
-a second COMMAND.COM /c started from there, and typed at the KOV prompt (KOV hands it to
-COMMAND.COM /c, as it does every external command); each writes its report into a file through
-the command processor's redirection.  The second run tells what the intermediate command
-processor takes, so that the rest is what KOV itself holds while its child runs.
+The block: MEMWALK.COM (tools/dos) reports the block DOS gave it, which for a .COM is the
+largest free one.  It runs from the command processor's batch file, through a second
+COMMAND.COM /c started from there, and typed at the KOV prompt (KOV hands it to COMMAND.COM
+/c, as it does every external command), in one DOSBox session per way of swapping: XMS with
+DOSBox's defaults, EMS with xms=false, the swap file with xms=false ems=false, and none with
+KOVSWAP=NONE.  The second run tells what the intermediate command processor takes.
+
+The time: the same session types a do-nothing program at the prompt 0 or COMMANDS times; the
+difference in DOSBox's wall-clock time over COMMANDS is one external command's cost (the best
+of ROUNDS runs each); its difference from the unswapped figure is what the swap adds.
 """
 import os
 import re
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import dosbox_runner  # noqa: E402
 
 SIZE_GOAL = 40 * 1024
-MEMORY_GOAL = 0.95
-FREE = re.compile(rb"(\d+)\s*K[bB]?\s+free conventional memory", re.IGNORECASE)
-LARGEST = re.compile(rb"largest executable program size\D*([\d,]+)", re.IGNORECASE)
+MEMORY_GOAL = 0.99
+COMMANDS = 100
+ROUNDS = 3
+OWN_BLOCK = re.compile(rb"own block: (\d+)")
+DO_NOTHING = bytes.fromhex("b8004c cd21")  # mov ax,4C00h; int 21h
+
+MODES = [
+    ("XMS", {}, []),
+    ("EMS (xms=false)", {"xms": "false"}, []),
+    ("swap file (xms=false ems=false)", {"xms": "false", "ems": "false"}, [("TEMP", "C:\\TMP")]),
+    ("no swap (KOVSWAP=NONE)", {}, [("KOVSWAP", "NONE")]),
+]
 
 
-def free_kilobytes(report, label):
-    largest = LARGEST.search(report)
-    if largest:
-        return int(largest.group(1).replace(b",", b"")) / 1024, "largest executable program"
-    free = FREE.search(report)
-    if free:
-        return float(free.group(1)), "free conventional memory"
-    raise RuntimeError(f"{label}: no memory figure in MEM's report: {report[:300]!r}")
+def session(build, work, dos_settings, env, commands):
+    """One DOSBox run: the three MEMWALK reports, then `commands` do-nothing programs from KOV.
+    Returns (reports by name, wall-clock seconds)."""
+    drive = os.path.join(work, "c")
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    os.makedirs(os.path.join(drive, "TMP"))
+    for tool in ("KOV.COM", "MEMWALK.COM"):
+        shutil.copy(os.path.join(build, tool), os.path.join(drive, tool))
+    with open(os.path.join(drive, "NOTHING.COM"), "wb") as f:
+        f.write(DO_NOTHING)
+    keys = b"c:\\memwalk.com > C:\\FROMKOV.TXT\r" + b"c:\\nothing.com\r" * commands + b"EXIT\r"
+    with open(os.path.join(drive, "KEYS.TXT"), "wb") as f:
+        f.write(keys)
+    lines = ["@echo off"] + [f"SET {name}={value}" for name, value in env]
+    lines += ["C:\\MEMWALK.COM > C:\\BARE.TXT", "%COMSPEC% /C C:\\MEMWALK.COM > C:\\NESTED.TXT",
+              "C:\\KOV.COM < C:\\KEYS.TXT", "exit"]
+    with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
+    conf = os.path.join(work, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write(dosbox_runner._config("svga_s3", dos_settings))
+    start = time.monotonic()
+    log = dosbox_runner.run_dosbox(work, drive, conf, "MEMWALK from KOV")
+    elapsed = time.monotonic() - start
+    reports = {}
+    for name in ("BARE.TXT", "NESTED.TXT", "FROMKOV.TXT"):
+        path = os.path.join(drive, name)
+        if not os.path.exists(path):
+            raise RuntimeError(f"{name} was not written\n{log[-1500:]}")
+        with open(path, "rb") as f:
+            found = OWN_BLOCK.search(f.read())
+        if not found:
+            raise RuntimeError(f"{name}: no block size in MEMWALK's report")
+        reports[name] = int(found.group(1))
+    return reports, elapsed
 
 
 def main():
@@ -41,35 +85,28 @@ def main():
     verdict = "ok" if size <= SIZE_GOAL else "over"
     print(f"KOV.COM: {size:,} bytes, {size / 1024:.1f} KB (goal: at most 40 KB: {verdict})")
 
+    costs = {}
     with tempfile.TemporaryDirectory(prefix="kov-dos-bench-") as work:
-        drive = os.path.join(work, "c")
-        os.makedirs(drive)
-        shutil.copy(com, os.path.join(drive, "KOV.COM"))
-        with open(os.path.join(drive, "KEYS.TXT"), "wb") as f:
-            f.write(b"mem > C:\\MEMK.TXT\rEXIT\r")
-        with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
-            f.write(b"@echo off\r\nMEM > C:\\MEMD.TXT\r\n%COMSPEC% /C MEM > C:\\MEMC.TXT\r\n"
-                    b"C:\\KOV.COM < C:\\KEYS.TXT\r\nexit\r\n")
-        conf = os.path.join(work, "dosbox.conf")
-        with open(conf, "w") as f:
-            f.write(dosbox_runner._config("svga_s3"))
-        log = dosbox_runner.run_dosbox(work, drive, conf, "MEM from KOV")
-
-        reports = {}
-        for name in ("MEMD.TXT", "MEMC.TXT", "MEMK.TXT"):
-            path = os.path.join(drive, name)
-            if not os.path.exists(path):
-                raise RuntimeError(f"{name} was not written\n{log[-1500:]}")
-            with open(path, "rb") as f:
-                reports[name] = f.read()
-        bare, what = free_kilobytes(reports["MEMD.TXT"], "bare command processor")
-        nested, _ = free_kilobytes(reports["MEMC.TXT"], "through COMMAND /C")
-        from_kov, _ = free_kilobytes(reports["MEMK.TXT"], "from KOV")
-        ratio = from_kov / bare
-        verdict = "ok" if ratio >= MEMORY_GOAL else "under"
-        print(f"memory for a child ({what}): from KOV {from_kov:.0f} KB, from the bare command processor "
-              f"{bare:.0f} KB; {ratio * 100:.1f} % (goal: at least 95 %: {verdict}); through a second command "
-              f"processor {nested:.0f} KB, so KOV itself holds {nested - from_kov:.0f} KB")
+        for label, settings, env in MODES:
+            reports, idle, busy = None, [], []
+            for _ in range(ROUNDS):
+                reports, seconds = session(build, os.path.join(work, "run"), settings, env, 0)
+                idle.append(seconds)
+                _, seconds = session(build, os.path.join(work, "run"), settings, env, COMMANDS)
+                busy.append(seconds)
+            bare, nested, from_kov = reports["BARE.TXT"], reports["NESTED.TXT"], reports["FROMKOV.TXT"]
+            ratio = from_kov / bare
+            cost = (min(busy) - min(idle)) / COMMANDS * 1000
+            costs[label] = cost
+            goal = "" if label.startswith("no swap") else \
+                f" (goal: at least 99 %: {'ok' if ratio >= MEMORY_GOAL else 'under'})"
+            print(f"{label}: a child of KOV gets {from_kov:,} bytes, of the bare command processor "
+                  f"{bare:,}: {ratio * 100:.2f} %{goal}; through a second command processor {nested:,}, "
+                  f"so KOV itself holds {nested - from_kov:,}; one external command {cost:.1f} ms")
+    plain = costs["no swap (KOVSWAP=NONE)"]
+    for label, cost in costs.items():
+        if not label.startswith("no swap"):
+            print(f"the swap adds {cost - plain:+.1f} ms to one external command with {label}")
 
 
 if __name__ == "__main__":

@@ -3,10 +3,12 @@
 check it starts with runs on an 8086.
 
 The size comes from the .COM file (the tiny model allows 65278 bytes; the goal is 40 KB) and
-from the link map (what the resident image, data and stack take).  The stack depth comes
+from the link map (what the image, data and stack take, and the resident stub that stays in
+memory with the PSP while a program runs: at most 2 KB).  The stack depth comes
 from the call graph g++ writes with -fcallgraph-info=su: the deepest chain of frames from
 dos_start, where calls through pointers and the assembly routines count as leaves.  The code
-from the entry to kov_processor_checked is disassembled as 8086 code: every instruction must
+from _start (where the jump at 100h over the resident stub lands) to kov_processor_checked is
+disassembled as 8086 code: every instruction must
 be one an 8086 has, without the operand- or address-size prefixes of a 386.
 """
 import argparse
@@ -18,6 +20,7 @@ import tempfile
 
 COM_LIMIT = 0xFF00 - 2
 SIZE_GOAL = 40 * 1024
+STUB_LIMIT = 2048
 
 
 def parse_ci(directory):
@@ -137,7 +140,7 @@ def main():
     if bss_start is None or stack_top is None:
         failures.append("link map lacks __bss_start or __stack_top")
     else:
-        print(f"resident before the heap: {stack_top} bytes with the PSP (image {size}, zeroed data "
+        print(f"in memory before the heap: {stack_top} bytes with the PSP (image {size}, zeroed data "
               f"{stack_top - bss_start - args.stack}, stack {args.stack}); the heap starts at {stack_top:#06x}")
 
     checked, start = map_symbol(map_text, "kov_processor_checked"), map_symbol(map_text, "_start")
@@ -147,6 +150,14 @@ def main():
         problems = processor_check_problems(args.com, start, checked)
         print(f"processor check: {checked - start} bytes of 8086 code before the first 386 instruction")
         failures += [f"processor check: {problem} is not 8086 code" for problem in problems]
+
+    stub_end = map_symbol(map_text, "__stub_end")
+    if stub_end is None:
+        failures.append("link map lacks __stub_end")
+    else:
+        print(f"resident while a program runs: {stub_end} bytes with the PSP (limit {STUB_LIMIT})")
+        if stub_end > STUB_LIMIT:
+            failures.append(f"the resident stub takes {stub_end} bytes with the PSP, over {STUB_LIMIT}")
 
     frames, calls = parse_ci(args.objects)
     if "dos_start" not in frames:
