@@ -50,6 +50,29 @@ exit
 """
 
 
+# The memory walker against a resident program that takes 1 KB: the state it saves compares
+# equal to itself and unequal once the resident program holds memory, and its own block is
+# smaller by at least that kilobyte.
+WALK_BATCH = r"""@echo off
+C:\MEMWALK.COM > C:\BEFORE.TXT
+C:\MEMWALK.COM /S C:\STATE.BIN
+C:\MEMWALK.COM /C C:\STATE.BIN > C:\SAME.TXT
+IF ERRORLEVEL 1 ECHO changed>C:\SAME.ST
+C:\RESIDENT.COM
+C:\MEMWALK.COM /C C:\STATE.BIN > C:\OTHER.TXT
+IF ERRORLEVEL 1 ECHO changed>C:\OTHER.ST
+C:\MEMWALK.COM > C:\AFTER.TXT
+exit
+"""
+
+
+def said(drive, name):
+    """The batch line `IF ... ECHO word>NAME` ran: DOSBox opens NAME for the redirection even
+    when the condition is false, so only a file with the word in it counts."""
+    path = os.path.join(drive, name)
+    return os.path.exists(path) and os.path.getsize(path) > 0
+
+
 def row_text(frame, row):
     return bytes(frame[2 * (row * 80 + c)] for c in range(80)).decode("cp437").rstrip()
 
@@ -81,7 +104,7 @@ class ToolsTest(unittest.TestCase):
             with open(path, "rb") as handle:
                 return handle.read()
 
-        return read, (lambda name: os.path.exists(os.path.join(drive, name)))
+        return read, (lambda name: said(drive, name))
 
     def check_machine(self, machine, mode):
         read, exists = self.run_machine(machine)
@@ -113,6 +136,41 @@ class ToolsTest(unittest.TestCase):
         self.assertEqual(dv[4000:4005], bytes(5))
         counts = [dv[4005 + 2 * i] | dv[4006 + 2 * i] << 8 for i in range(3)]
         self.assertEqual(counts, [2, 0, 0], "15h calls: AX=1000h, 101Ah, 1025h")
+
+    def test_memory_walker(self):
+        work = tempfile.mkdtemp(prefix="kov-tools-walk-")
+        drive = os.path.join(work, "c")
+        os.makedirs(drive)
+        build = dosbox_runner._find_build(self.build_dir)
+        for tool in ("MEMWALK.COM", "RESIDENT.COM"):
+            with open(os.path.join(build, tool), "rb") as source, open(os.path.join(drive, tool), "wb") as copy:
+                copy.write(source.read())
+        with open(os.path.join(drive, "RUN.BAT"), "wb") as handle:
+            handle.write(WALK_BATCH.replace("\n", "\r\n").encode("ascii"))
+        conf = os.path.join(work, "dosbox.conf")
+        with open(conf, "w") as handle:
+            handle.write(dosbox_runner._config("svga_s3"))
+        dosbox_runner.run_dosbox(work, drive, conf, "memory walker")
+
+        def report(name):
+            with open(os.path.join(drive, name), "rb") as handle:
+                lines = handle.read().decode("ascii").splitlines()
+            return dict((label, int(value)) for label, _, value in (line.rpartition(": ") for line in lines))
+
+        self.assertEqual(open(os.path.join(drive, "SAME.TXT")).read().strip(), "memory as before")
+        self.assertFalse(said(drive, "SAME.ST"), "status 0 when memory is as before")
+        self.assertEqual(open(os.path.join(drive, "OTHER.TXT")).read().strip(), "memory changed")
+        self.assertTrue(said(drive, "OTHER.ST"), "status 1 when memory changed")
+        before, after = report("BEFORE.TXT"), report("AFTER.TXT")
+        self.assertEqual(sorted(before), ["EMS free pages", "EMS handles", "XMS free KB", "XMS free handles",
+                                          "chain blocks", "own block"])
+        self.assertLessEqual(after["own block"], before["own block"] - 1024)
+        self.assertGreater(after["chain blocks"], before["chain blocks"])
+        self.assertGreater(before["XMS free KB"], 0)
+        self.assertGreater(before["XMS free handles"], 0)
+        self.assertGreater(before["EMS free pages"], 0)
+        self.assertEqual({k: after[k] for k in after if k.startswith(("XMS", "EMS"))},
+                         {k: before[k] for k in before if k.startswith(("XMS", "EMS"))})
 
     def test_colour(self):
         self.check_machine("svga_s3", 3)
