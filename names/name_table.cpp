@@ -116,6 +116,93 @@ void grow_index(NameTable& table) {
     }
 }
 
+// ---------------------------------------------------------------- leading-part index
+
+// A name goes into the leading-part index when its mark stands inside it: a mark at its end
+// accepts only the whole name, which the exact index finds.
+bool lead_indexed(const NameNode& node) {
+    return node.abbreviation_length > 0 && node.name[node.abbreviation_length] != 0;
+}
+
+uint32_t lead_hash(const char* name, int16_t length) {
+    uint32_t hash = 2166136261u;
+    for (int16_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
+    return hash;
+}
+
+void lead_insert(NameTable& table, NameNode* node) {
+    uint32_t mask = table.lead_slot_count - 1;
+    uint32_t slot = lead_hash(node->name, node->abbreviation_length) & mask;
+    while (table.lead_slots[slot]) slot = (slot + 1) & mask;
+    table.lead_slots[slot] = node;
+    uint32_t length = static_cast<uint32_t>(node->abbreviation_length);
+    table.lead_lengths[length / 32] |= 1u << (length % 32);
+}
+
+// Builds the index anew with room for twice the indexed names (at most half the slots in
+// use keeps the runs short).  Without memory for it the tree answers alone, as it does for a
+// small table.
+void rebuild_lead_index(NameTable& table) {
+    heap_free(table.lead_slots);
+    table.lead_slots = nullptr;
+    table.lead_slot_count = 0;
+    for (uint32_t& bits : table.lead_lengths) bits = 0;
+    if (table.abbreviated < kIndexFrom) return;
+    uint32_t slots = 2 * kIndexFrom;
+    while (slots < 2 * table.abbreviated) slots *= 2;
+    table.lead_slots = static_cast<NameNode**>(heap_alloc(slots * sizeof(NameNode*)));
+    if (!table.lead_slots) return;
+    for (uint32_t i = 0; i < slots; ++i) table.lead_slots[i] = nullptr;
+    table.lead_slot_count = slots;
+    NodeStack stack;
+    stack.push_left_spine(table.root);
+    while (NameNode* node = stack.pop()) {
+        if (lead_indexed(*node)) lead_insert(table, node);
+        stack.push_left_spine(node->right);
+    }
+}
+
+// A name newly indexed, or one whose mark changed.
+void lead_changed(NameTable& table, NameNode* node, bool was_indexed) {
+    bool indexed = lead_indexed(*node);
+    table.abbreviated += indexed;
+    table.abbreviated -= was_indexed;
+    // A changed mark moves the name to another slot; the rare redefinition pays a rebuild.
+    if (was_indexed || !table.lead_slot_count || 2 * table.abbreviated > table.lead_slot_count)
+        rebuild_lead_index(table);
+    else if (indexed)
+        lead_insert(table, node);
+}
+
+// Beyond this many slots in one run the tree answers: names sharing one short leading part
+// (D*IR, D*ELETE, ...) would otherwise make a lookup walk all of them.
+constexpr int kLeadRun = 24;
+
+enum class LeadAnswer : uint8_t { found, none, ask_the_tree };
+
+// The lowest indexed name that accepts the folded typed name: for each leading-part length in
+// use up to the typed length, the names whose leading part the typed name begins with.
+LeadAnswer lead_lookup(const NameTable& table, const char* folded, NameNode** answer) {
+    // "None" is the answer only while the exact index holds every name too.
+    if (!table.lead_slot_count || !table.bucket_count) return LeadAnswer::ask_the_tree;
+    size_t typed_length = text_length(folded);
+    uint32_t mask = table.lead_slot_count - 1;
+    NameNode* best = nullptr;
+    for (uint32_t length = 1; length <= typed_length && length < 96; ++length) {
+        if (!(table.lead_lengths[length / 32] & (1u << (length % 32)))) continue;
+        uint32_t slot = lead_hash(folded, static_cast<int16_t>(length)) & mask;
+        int run = 0;
+        for (NameNode* node; (node = table.lead_slots[slot]) != nullptr; slot = (slot + 1) & mask) {
+            if (++run > kLeadRun) return LeadAnswer::ask_the_tree;
+            if (static_cast<uint32_t>(node->abbreviation_length) == length && begins_with_folded(node->name, folded) &&
+                (!best || compare_folded_names(node->name, best->name) < 0))
+                best = node;
+        }
+    }
+    *answer = best;
+    return best ? LeadAnswer::found : LeadAnswer::none;
+}
+
 NameNode* find_exact(const NameTable& table, const char* folded) {
     if (!table.bucket_count) return nullptr;
     for (NameNode* node = table.buckets[name_hash(folded) & (table.bucket_count - 1)]; node; node = node->same_hash)
@@ -152,7 +239,9 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
             char* copy = checked_text(value, "NAME_STORE");
             if (!value_in_block(*node)) heap_free(node->value);
             node->value = copy;
+            bool was_indexed = lead_indexed(*node);
             node->abbreviation_length = marks.abbreviation_length;
+            if (was_indexed || lead_indexed(*node)) lead_changed(table, node, was_indexed);
             heap_free(key);
             return table.root;
         }
@@ -184,6 +273,7 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
     grow_index(table);
     // A new index took in every node already, this one included.
     if (table.bucket_count && table.bucket_count == buckets_before) index_node(table, node);
+    if (lead_indexed(*node)) lead_changed(table, node, false);
 
     while (depth > 0) {
         NameNode** above = store_path[--depth];
@@ -216,6 +306,15 @@ int32_t NAME_LOOKUP(const NameTable& table, const char* typed, const char** valu
         *value = exact->value;
         *node = exact;
         return 1;
+    }
+    NameNode* abbreviated = nullptr;
+    switch (lead_lookup(table, folded, &abbreviated)) {
+        case LeadAnswer::found:
+            *value = abbreviated->value;
+            *node = abbreviated;
+            return 1;
+        case LeadAnswer::none: return -1;
+        case LeadAnswer::ask_the_tree: break;
     }
     NodeStack& stack = lookup_stack;
     stack.top = 0;

@@ -15,12 +15,19 @@ struct NameNode {
 };
 
 // The tree keeps the name order for listings and abbreviations; beside it, an index by exact
-// name finds a name typed in full without descending the tree.
+// name finds a name typed in full, and an index by leading part (the letters before the
+// abbreviation mark) finds an abbreviation, both without descending the tree.
 struct NameTable {
     NameNode* root = nullptr;
     NameNode** buckets = nullptr;  // a power of two of them, or none yet
     uint32_t bucket_count = 0;
     uint32_t count = 0;
+    // Open addressing over the names whose mark stands inside them; it holds every such
+    // name or is not there at all (slot_count 0).
+    NameNode** lead_slots = nullptr;
+    uint32_t lead_slot_count = 0;  // a power of two, or 0
+    uint32_t abbreviated = 0;      // names with a mark inside them
+    uint32_t lead_lengths[3] = {};  // bit n: some indexed name's leading part is n letters long
 };
 
 extern NameTable symbol_table;

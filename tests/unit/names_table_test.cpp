@@ -261,6 +261,54 @@ TEST_F(NameTables, AgreesWithAnInOrderScan) {
 
 // In a large table, with the index by exact name in use, every definition, new or with a
 // changed mark, must keep each answer equal to the in-order scan's.
+// Longer names with their marks anywhere: the leading-part index answers most abbreviations
+// itself (its runs stay short), and every answer is still the first accepting name in order,
+// for parts of stored names as for strings stored nowhere.
+TEST_F(NameTables, AbbreviationsAgreeWithAnInOrderScanInALargeTable) {
+    fake::reset(8 * 1024 * 1024);
+    std::mt19937 random(777);
+    auto random_name = [&](int shortest, int longest) {
+        std::string name;
+        int length = shortest + static_cast<int>(random() % (longest - shortest + 1));
+        for (int i = 0; i < length; ++i) name += static_cast<char>('A' + random() % 8);
+        return name;
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 1500; ++i) {
+        std::string name = random_name(4, 9);
+        std::string typed = name;
+        if (random() % 4) typed.insert(2 + random() % (name.size() - 2), "*");
+        NAME_STORE(table, typed.c_str(), ("v" + std::to_string(i)).c_str());
+        names.push_back(name);
+    }
+    std::vector<const NameNode*> in_order;
+    NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<const NameNode*>*>(context)->push_back(&node); },
+              &in_order);
+    ASSERT_GT(table.lead_slot_count, 0u);
+    auto check = [&](const std::string& typed, const std::string& after) {
+        std::string expected = "(none)";
+        for (const NameNode* node : in_order)
+            if (NAME_MATCH(typed.c_str(), node->name, node->abbreviation_length) == 0) {
+                expected = node->value;
+                break;
+            }
+        ASSERT_EQ(found(table, typed.c_str()), expected) << typed << after;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        std::string typed = i % 2 ? names[random() % names.size()].substr(0, 1 + random() % 9) : random_name(1, 9);
+        if (i % 7 == 0) typed[0] = static_cast<char>(typed[0] - 'A' + 'a');
+        check(typed, "");
+    }
+    // Names get new marks, or lose them: each is found by its new leading part only.
+    for (int round = 0; round < 400; ++round) {
+        const std::string& name = names[random() % names.size()];
+        std::string typed = name;
+        if (round % 5) typed.insert(2 + random() % (name.size() - 2), "*");
+        NAME_STORE(table, typed.c_str(), ("r" + std::to_string(round)).c_str());
+        for (size_t length = 1; length <= name.size(); ++length) check(name.substr(0, length), " after " + typed);
+    }
+}
+
 TEST_F(NameTables, LargeTableAnswersStayRightAsDefinitionsChange) {
     fake::reset(16 * 1024 * 1024);
     std::mt19937 random(1991);
