@@ -112,7 +112,9 @@ SwapMedium swap_medium_for_run() {
     chosen = true;
     const char* wanted = platform::env_get("KOVSWAP");
     bool any = !wanted || !*wanted;
-    if (any || !equal_folded(wanted, "NONE")) {
+    if (!any && equal_folded(wanted, "NONE")) {
+        medium = SwapMedium::off;
+    } else {
         if ((any || equal_folded(wanted, "XMS")) && try_xms())
             medium = SwapMedium::xms;
         else if ((any || equal_folded(wanted, "EMS")) && try_ems())
@@ -121,7 +123,7 @@ SwapMedium swap_medium_for_run() {
             medium = SwapMedium::file;
     }
     stub_write16(&swap_handle, handle);
-    stub_write8(&swap_medium, uint8_t(medium));
+    stub_write8(&swap_medium, medium == SwapMedium::off ? uint8_t(SwapMedium::none) : uint8_t(medium));
     return medium;
 }
 
@@ -138,9 +140,10 @@ void swap_release() {
         case SwapMedium::xms: dos_xms_call(xms_entry, 0x0a00, handle); break;
         case SwapMedium::ems: call(0x67, 0x4500, 0, 0, handle); break;
         case SwapMedium::file: call(0x21, 0x4100, 0, 0, offset_of(file_name)); break;
-        case SwapMedium::none: break;
+        case SwapMedium::none:
+        case SwapMedium::off: break;
     }
-    medium = SwapMedium::none;
+    if (medium != SwapMedium::off) medium = SwapMedium::none;
 }
 
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer) {

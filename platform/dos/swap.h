@@ -25,10 +25,11 @@ struct [[gnu::packed]] SwapRequest {
 };
 static_assert(sizeof(SwapRequest) == 24, "stub.S reads this layout");
 
-enum class SwapMedium : uint8_t { none, xms, ems, file };
+// off: KOVSWAP=NONE asked for no swapping; none: nothing could hold the image.
+enum class SwapMedium : uint8_t { none, xms, ems, file, off };
 
 // The medium for the next program: found at the first call (KOVSWAP may say NONE, XMS,
-// EMS or FILE), kept afterwards.  none when nothing can hold the image.
+// EMS or FILE), kept afterwards.
 SwapMedium swap_medium_for_run();
 
 // The medium failed while saving the image: the next runs go without swapping.

@@ -3,7 +3,8 @@
 //   MEMWALK            writes the size of its own block (the largest a program gets), the
 //                      memory chain's length, free XMS memory and handles, free EMS pages
 //                      and EMS handles in use
-//   MEMWALK /S FILE    saves that state, with every block of the chain, to FILE
+//   MEMWALK /S FILE    saves that state, with every block of the chain and the interrupt
+//                      vectors 0, 6, 23h and 24h, to FILE
 //   MEMWALK /C FILE    compares it with FILE: "memory as before" or "memory changed",
 //                      and status 1 when it changed
     .code16
@@ -102,11 +103,11 @@ file_name:
 state_size:
     movw    state, %cx
     imulw   $6, %cx
-    addw    $2 + 8, %cx
+    addw    $2 + 8 + 16, %cx
     ret
 
 // The state: the chain's length, each block (segment, owner, paragraphs), then XMS free
-// KB and free handles, EMS free pages and handles in use.
+// KB and free handles, EMS free pages and handles in use, then four interrupt vectors.
 take_state:
     movw    %cs, %ax
     decw    %ax
@@ -196,6 +197,17 @@ take_state:
     movw    $xms_free, %si
     movw    $8, %cx
     rep movsb
+    pushw   %ds
+    xorw    %ax, %ax
+    movw    %ax, %ds
+    movw    $0x00 * 4, %si
+    movsl
+    movw    $0x06 * 4, %si
+    movsl
+    movw    $0x23 * 4, %si
+    movsl
+    movsl
+    popw    %ds
     ret
 
 // The label at DX, the number in EAX, a line end.
@@ -261,8 +273,8 @@ xms_handles:        .skip 2
 ems_free:           .skip 2
 ems_handles:        .skip 2
 word:               .skip 80
-state:              .skip 2 + 6 * max_blocks + 8
-saved:              .skip 2 + 6 * max_blocks + 8
+state:              .skip 2 + 6 * max_blocks + 8 + 16
+saved:              .skip 2 + 6 * max_blocks + 8 + 16
 state_end:
 
     .section .note.GNU-stack,"",@progbits
