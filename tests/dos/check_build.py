@@ -8,8 +8,8 @@ memory with the PSP while a program runs: at most 2 KB).  The stack depth comes
 from the call graph g++ writes with -fcallgraph-info=su: the deepest chain of frames from
 dos_start, where calls through pointers and the assembly routines count as leaves.  The code
 from _start (where the jump at 100h over the resident stub lands) to kov_processor_checked is
-disassembled as 8086 code: every instruction must
-be one an 8086 has, without the operand- or address-size prefixes of a 386.
+disassembled as 8086 code: every instruction must be one an 8086 has, without the operand- or
+address-size prefixes of a 386.
 """
 import argparse
 import os

@@ -3,8 +3,9 @@
 
     tests/dos/processor_check_test.py BUILD_DIR
 
-The bytes from the entry to kov_processor_checked (from the link map) are executed by a
-small interpreter of the 8086 instructions the check may use, on three models of the FLAGS
+The bytes from the entry (a jump over the resident stub) to kov_processor_checked (from the
+link map) are executed by a small interpreter of the 8086 instructions the check may use, on
+three models of the FLAGS
 register: an 8086 or 80186 (bits 12 to 15 always read as 1), a 286 in real mode (always 0)
 and a 386 (bit 15 always 0, bits 12 to 14 kept).  A 386 must reach kov_processor_checked
 with the stack as it was and the flags put back; the others must jump to code that writes
@@ -76,6 +77,10 @@ def run(code, end, model):
             else:
                 zero = (ax & operand) == 0
             ip += 3
+        elif op == 0xE9:                    # jmp near: the entry's jump over the resident stub
+            displacement = word(ip + 1)
+            displacement -= 65536 if displacement > 32767 else 0
+            ip += 3 + displacement
         elif op in (0x74, 0x75, 0xEB):      # je, jne, jmp short
             displacement = code[ip - ORIGIN + 1]
             displacement -= 256 if displacement > 127 else 0
