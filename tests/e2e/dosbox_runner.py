@@ -10,7 +10,8 @@ extended keys as 00h and the scan code), `frames` (dump the screen before each k
 `desqview` (run under the DESQview stand-in), `program` (the build's program to run in place of
 KOV.COM), `dosbox` (settings of the conf's [dos] section, such as {"xms": "false", "ems":
 "false"}), `before` and `after` (batch lines run just before KOV, such as a tool that leaves
-the display changed, and just after it ends, before the screen is dumped).
+the display changed, and just after it ends, before the screen is dumped) and `readonly` (KOV
+runs from D:, a read-only CD-ROM drive holding only the program).
 
 Each frame is 4005 bytes: the 80x25 cells (character, attribute, row by row), then the video
 mode, the cursor row and column (0-based) and the cursor's start and end scan lines.  `dv` is
@@ -71,7 +72,8 @@ def _batch(scenario):
     if getattr(scenario, "desqview", False):
         lines.append("C:\\DVSTUB.COM")
     lines += getattr(scenario, "before", None) or []
-    lines.append(f"C:\\{getattr(scenario, 'program', None) or 'KOV.COM'} < C:\\KEYS.TXT")
+    drive = "D" if getattr(scenario, "readonly", False) else "C"
+    lines.append(f"{drive}:\\{getattr(scenario, 'program', None) or 'KOV.COM'} < C:\\KEYS.TXT")
     lines += _status_ladder()
     lines += getattr(scenario, "after", None) or []
     lines.append("C:\\DUMP.COM C:\\SCREEN.BIN C:\\TALL.BIN")
@@ -111,6 +113,10 @@ def prepare(scenario, build_dir, work_dir):
     os.makedirs(drive)
     for tool in TOOLS + (getattr(scenario, "program", None) or "KOV.COM",):
         shutil.copy(os.path.join(build, tool), os.path.join(drive, tool))
+    if getattr(scenario, "readonly", False):
+        os.makedirs(os.path.join(work_dir, "d"))
+        program = getattr(scenario, "program", None) or "KOV.COM"
+        shutil.copy(os.path.join(build, program), os.path.join(work_dir, "d", program))
     for directory in getattr(scenario, "dirs", None) or []:
         os.makedirs(_host_path(drive, directory), exist_ok=True)
     for name, content in (getattr(scenario, "files", None) or {}).items():
@@ -129,12 +135,17 @@ def prepare(scenario, build_dir, work_dir):
 
 
 def run_dosbox(work_dir, drive, conf, label):
-    """Runs C:\\RUN.BAT in DOSBox with its own configuration directory; returns its log."""
+    """Runs C:\\RUN.BAT in DOSBox with its own configuration directory; returns its log.  A
+    directory d beside the drive becomes D:, a read-only CD-ROM drive."""
     home = os.path.join(work_dir, "home")
     os.makedirs(home, exist_ok=True)
     environment = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home,
                        SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    command = ["dosbox", "-conf", conf, "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"]
+    command = ["dosbox", "-conf", conf, "-c", f"mount c {drive}"]
+    cdrom = os.path.join(work_dir, "d")
+    if os.path.isdir(cdrom):
+        command += ["-c", f"mount d {cdrom} -t cdrom"]
+    command += ["-c", "c:", "-c", "RUN.BAT"]
     try:
         completed = subprocess.run(command, env=environment, cwd=work_dir, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT,

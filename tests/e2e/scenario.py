@@ -11,6 +11,7 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
                                 is dumped (may repeat); its output is on the final screen
     program: KOV286.COM         DOS only: another program of the build in place of KOV.COM
     dosbox: xms=false ems=false DOS only: settings of DOSBox's [dos] section
+    readonly: yes               DOS only: KOV runs from D:, a read-only CD-ROM drive
     frames: yes                 record the screen before each key read (implied by frame checks)
     env: KOVDIR=C:\\CMDS         one a line; "env: -COMSPEC" removes the variable
     dir: CMDS
@@ -180,6 +181,7 @@ class Scenario:
         self.key_list = []  # the keys as the host sends them: DOS bytes and Terminal items
         self.frames = False
         self.desqview = False
+        self.readonly = False
         self.dosbox = {}
         self.before = []
         self.after = []
@@ -213,7 +215,7 @@ def parse(path, text=None):
         m = re.match(r"([a-z-]+):\s?(.*)$", line)
         if m and m.group(1) in ("name", "builds", "machine", "desqview", "frames", "env", "dir",
                                 "file", "keys", "exit", "screen", "before", "program", "dosbox",
-                                "after"):
+                                "after", "readonly"):
             key, value = m.group(1), m.group(2).strip()
             if key == "name":
                 scenario.name = value
@@ -225,7 +227,7 @@ def parse(path, text=None):
                 if value not in ("svga_s3", "hercules"):
                     raise ScenarioError(f"{where}machine is svga_s3 or hercules")
                 scenario.machine = value
-            elif key in ("desqview", "frames"):
+            elif key in ("desqview", "frames", "readonly"):
                 setattr(scenario, key, value in ("yes", "on", "true", "1"))
             elif key == "env":
                 if value.startswith("-"):
