@@ -232,7 +232,13 @@ int main(int argc, char** argv) {
     if (child < 0) usage("forkpty failed");
     if (child == 0) {
         if (chdir(options.cwd.c_str()) != 0) _exit(126);
-        execve(child_argv[0], child_argv, envp.data());
+        // The runner copies kov for each scenario from several threads: a copy still open
+        // for writing in another thread's fork makes the program busy for a moment.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            execve(child_argv[0], child_argv, envp.data());
+            if (errno != ETXTBSY) break;
+            usleep(10000);
+        }
         _exit(127);
     }
 
