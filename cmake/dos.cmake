@@ -28,6 +28,7 @@ set(KOV_DOS_LINK_FLAGS -m16 -nostdlib -no-pie -static -Wl,-m,elf_i386 -Wl,--gc-s
 file(GLOB KOV_DOS_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp
     ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
+list(APPEND KOV_DOS_SOURCES ${CMAKE_SOURCE_DIR}/platform/text_stream.cpp ${CMAKE_SOURCE_DIR}/platform/last_error.cpp)
 
 set(KOV_DOS_LD ${CMAKE_SOURCE_DIR}/platform/dos/kov.ld)
 add_executable(kov_com ${KOV_SHELL_SOURCES} ${KOV_DOS_SOURCES})

@@ -10,7 +10,9 @@ find_library(VTERM_LIBRARY vterm REQUIRED)
 # Code shared by the POSIX backend and the unit tests' fake platform.
 set(KOV_HOST_SHARED ${CMAKE_SOURCE_DIR}/platform/screen_model.cpp
                     ${CMAKE_SOURCE_DIR}/platform/cp437.cpp
-                    ${CMAKE_SOURCE_DIR}/platform/key_decoder.cpp)
+                    ${CMAKE_SOURCE_DIR}/platform/key_decoder.cpp
+                    ${CMAKE_SOURCE_DIR}/platform/text_stream.cpp
+                    ${CMAKE_SOURCE_DIR}/platform/last_error.cpp)
 
 file(GLOB KOV_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix/*.cpp)
 

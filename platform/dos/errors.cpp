@@ -4,8 +4,6 @@
 
 namespace {
 
-int last_error = 0;
-
 struct ErrorMapping {
     uint8_t dos_code;
     uint8_t number;
@@ -25,14 +23,7 @@ void set_dos_error(uint16_t code) {
     int number = 19;  // any other failure: "Invalid argument"
     for (const ErrorMapping& mapping : mappings)
         if (mapping.dos_code == code) number = mapping.number;
-    last_error = number;
+    platform::set_error_number(number);
 }
 
 }  // namespace dos
-
-namespace platform {
-
-int error_number() { return last_error; }
-void set_error_number(int number) { last_error = number; }
-
-}  // namespace platform

@@ -1,16 +1,12 @@
-// Text-mode read streams over DOS handles: CR LF arrives as LF, a lone CR is passed
-// through, Ctrl-Z ends the file.
+// Text-mode read streams over DOS handles (21h/3Dh, 3Fh, 3Eh), decoded by the shared text
+// stream.
 #include "base/heap.h"
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
+#include "platform/text_stream.h"
 
-struct platform::Stream {
+struct platform::Stream : platform::TextStream {
     uint16_t handle;
-    uint16_t position;
-    uint16_t count;
-    int16_t held;  // a byte read ahead behind a CR, or -1
-    bool at_end;
-    bool failed;
     uint8_t buffer[128];
 };
 
@@ -20,25 +16,11 @@ using namespace dos;
 
 namespace {
 
-int next_raw(Stream* stream) {
-    if (stream->held >= 0) {
-        int byte = stream->held;
-        stream->held = -1;
-        return byte;
-    }
-    if (stream->position == stream->count) {
-        if (!call(0x21, 0x3f00, stream->handle, sizeof(stream->buffer), offset_of(stream->buffer))) {
-            stream->failed = true;
-            return -1;
-        }
-        stream->position = 0;
-        stream->count = ax();
-        if (stream->count == 0) {
-            stream->at_end = true;
-            return -1;
-        }
-    }
-    return stream->buffer[stream->position++];
+int read_block(TextStream& text, const uint8_t*& bytes) {
+    Stream& stream = static_cast<Stream&>(text);
+    if (!call(0x21, 0x3f00, stream.handle, sizeof(stream.buffer), offset_of(stream.buffer))) return -1;
+    bytes = stream.buffer;
+    return ax();
 }
 
 }  // namespace
@@ -55,29 +37,13 @@ Stream* stream_open(const char* path) {
         return nullptr;
     }
     stream->handle = ax();
-    stream->position = stream->count = 0;
-    stream->held = -1;
-    stream->at_end = stream->failed = false;
+    text_stream_start(*stream, read_block);
     return stream;
 }
 
-int stream_get(Stream* stream) {
-    if (stream->at_end || stream->failed) return -1;
-    int byte = next_raw(stream);
-    if (byte == 0x1a) {
-        stream->at_end = true;
-        return -1;
-    }
-    if (byte == '\r') {
-        int next = next_raw(stream);
-        if (next == '\n') return '\n';
-        if (next >= 0) stream->held = int16_t(next);
-    }
-    return byte;
-}
-
-bool stream_at_end(Stream* stream) { return stream->at_end; }
-bool stream_failed(Stream* stream) { return stream->failed; }
+int stream_get(Stream* stream) { return text_stream_get(*stream); }
+bool stream_at_end(Stream* stream) { return stream->state == TextStream::ended; }
+bool stream_failed(Stream* stream) { return stream->state == TextStream::failed; }
 
 void stream_close(Stream* stream) {
     if (!stream) return;

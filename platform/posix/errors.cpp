@@ -1,13 +1,10 @@
-// The error number of the last failed open or program start, and how errno values become the
-// DOS error numbers the shell's texts are indexed by.
+// How errno values become the DOS error numbers the shell's texts are indexed by.
 #include <cerrno>
 
 #include "platform/platform.h"
 #include "platform/posix/host.h"
 
 namespace {
-
-int last_error = 0;
 
 struct ErrorMapping {
     int errno_value;
@@ -32,10 +29,3 @@ int dos_error(int errno_value) {
 }
 
 }  // namespace host
-
-namespace platform {
-
-int error_number() { return last_error; }
-void set_error_number(int number) { last_error = number; }
-
-}  // namespace platform

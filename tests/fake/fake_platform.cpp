@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/heap.h"
+#include "platform/text_stream.h"
 
 namespace fake {
 namespace {
@@ -63,6 +64,7 @@ void reset(size_t heap_size) {
     holder = std::make_unique<Machine>();
     current = holder.get();
     current->current_dir[2] = "C:\\";
+    platform::set_error_number(0);
     arena.assign(heap_size, 0xCC);
     heap_init(arena.data(), arena.size());
 }
@@ -207,48 +209,56 @@ const char* env_entry(size_t index) {
     return index < current->environment.size() ? current->environment[index].c_str() : nullptr;
 }
 
-int error_number() { return current->error; }
-void set_error_number(int number) { current->error = number; }
-
-struct Stream {
-    std::string data;
+struct Stream : TextStream {
+    std::string data;  // the file as it was when opened
     size_t position = 0;
-    bool at_end = false;
+    size_t fail_at = std::string::npos;
 };
+
+namespace {
+
+// Hands the file over in blocks of the machine's read size, as a disk read would, so a CR LF
+// can straddle two blocks.
+int read_block(TextStream& text, const uint8_t*& bytes) {
+    Stream& stream = static_cast<Stream&>(text);
+    if (stream.position >= stream.fail_at) {
+        current->read_errors++;
+        return -1;
+    }
+    size_t length = std::min({stream.data.size() - stream.position, current->read_size, stream.fail_at - stream.position});
+    bytes = reinterpret_cast<const uint8_t*>(stream.data.data()) + stream.position;
+    stream.position += length;
+    return static_cast<int>(length);
+}
+
+}  // namespace
 
 Stream* stream_open(const char* path) {
     std::string full = fake::resolve(path);
     if (fake::is_directory(full)) {
-        current->error = 5;
+        set_error_number(5);
         return nullptr;
     }
     auto found = current->files.find(full);
     if (found == current->files.end()) {
-        current->error = 2;
+        set_error_number(2);
         return nullptr;
     }
-    // Text mode: CR LF arrives as LF and Ctrl-Z ends the file.
     Stream* stream = new Stream;
-    const std::string& raw = found->second;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == 0x1A) break;
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        stream->data += raw[i];
-    }
+    stream->data = found->second;
+    auto failing = current->failing_reads.find(full);
+    if (failing != current->failing_reads.end()) stream->fail_at = failing->second;
+    text_stream_start(*stream, read_block);
     return stream;
 }
 
 int stream_get(Stream* stream) {
-    if (stream->position >= stream->data.size()) {
-        stream->at_end = true;
-        return -1;
-    }
-    uint8_t byte = static_cast<uint8_t>(stream->data[stream->position++]);
-    return byte == current->refused_file_byte ? stream_refused : byte;
+    int byte = text_stream_get(*stream);
+    return byte >= 0 && byte == current->refused_file_byte ? stream_refused : byte;
 }
 
-bool stream_at_end(Stream* stream) { return stream->at_end; }
-bool stream_failed(Stream*) { return false; }
+bool stream_at_end(Stream* stream) { return stream->state == TextStream::ended; }
+bool stream_failed(Stream* stream) { return stream->state == TextStream::failed; }
 void stream_close(Stream* stream) { delete stream; }
 
 bool change_directory(const char* path) {
@@ -288,7 +298,7 @@ int32_t run_program(const char* path, const char* command_tail) {
         result = current->start_results.front();
         current->start_results.erase(current->start_results.begin());
     }
-    if (result == -1) current->error = current->start_error;
+    if (result == -1) set_error_number(current->start_error);
     return result;
 }
 

@@ -44,6 +44,9 @@ struct Machine {
     std::vector<std::string> environment;
     size_t environment_capacity = 4096;  // bytes of entries the environment takes
     std::map<std::string, std::string> files;  // upper-case full DOS path -> contents
+    size_t read_size = 128;                     // bytes a stream reads at a time
+    std::map<std::string, size_t> failing_reads;  // path -> offset where reading fails
+    int read_errors = 0;
     std::vector<std::string> directories = {"C:\\"};
     std::string current_dir[26];
     int drive = 2;
@@ -53,7 +56,6 @@ struct Machine {
     std::vector<ProgramStart> starts;
     std::vector<int> start_results;  // consumed front first; 0 when empty
     int start_error = 2;             // error number left by a result of -1
-    int error = 0;
     bool swap_warning = false;       // the next swap_warning_due() says true, once
     std::string out, err;            // standard output and standard error
     platform::CalendarTime calendar{5, 5, 14, 3, 6, 91, 3, 183, 0};  // Wed July 3, 1991 14:05:05

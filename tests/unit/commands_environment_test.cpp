@@ -118,7 +118,7 @@ TEST_F(Environment, ListingRunsTheCommandProcessorWithoutDirectVideo) {
 // A command processor that cannot be started is reported as for any external command,
 // with the reason the start left behind; a stale reason from before is not shown.
 TEST_F(Environment, ListingFailureIsReportedAsForEveryCommand) {
-    fake::machine().error = 5;
+    platform::set_error_number(5);
     fake::machine().start_results = {-1};
     fake::machine().start_error = 2;
     EXPECT_EQ(SET_CMD(""), 1);
