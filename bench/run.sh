@@ -6,7 +6,7 @@ set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 host=$root/build/host
 dos=$root/build/dos
-[ $# -gt 0 ] || set -- command-files start-up external lookups dos
+[ $# -gt 0 ] || set -- command-files start-up external lookups dos fuzz
 [ -x "$host/kov" ] || { echo "bench: $host/kov is missing (make host)" >&2; exit 2; }
 command -v dash >/dev/null 2>&1 || { echo "bench: dash is missing (apt-get install dash)" >&2; exit 2; }
 
@@ -25,6 +25,14 @@ for bench in "$@"; do
             python3 "$root/bench/dos_bench.py" "$dos" || status=1
         else
             echo "bench: $dos/KOV.COM is missing (make dos)" >&2
+            status=1
+        fi ;;
+    fuzz)
+        # Each fuzz target for ten seconds from its seeds (goal: 20,000 executions a second).
+        if [ -x "$host/fuzz/session_fuzz" ]; then
+            sh "$root/bench/fuzz_rate.sh" "$host/fuzz" "$root/tests/fuzz/seeds" 10 || status=1
+        else
+            echo "bench: the fuzz targets are missing (clang++ and make host)" >&2
             status=1
         fi ;;
     *)

@@ -1,23 +1,24 @@
 #include "platform/screen_model.h"
 
+#include <cstring>
+
 namespace {
 constexpr uint16_t blank(uint8_t attribute) { return static_cast<uint16_t>(attribute << 8 | ' '); }
 }  // namespace
 
 void ScreenModel::clear() {
-    for (auto& line : cells_)
-        for (auto& cell : line) cell = blank(attribute_);
-    row_ = column_ = 0;
+    for (auto& cell : lines_[0]) cell = blank(attribute_);
+    for (int r = 1; r < kRows; ++r) std::memcpy(lines_[r], lines_[0], sizeof lines_[0]);
+    top_ = row_ = column_ = 0;
 }
 
 void ScreenModel::clear_to_end_of_row() {
-    for (int c = column_; c < kColumns; ++c) cells_[row_][c] = blank(attribute_);
+    for (int c = column_; c < kColumns; ++c) line(row_)[c] = blank(attribute_);
 }
 
 void ScreenModel::scroll_up() {
-    for (int r = 1; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) cells_[r - 1][c] = cells_[r][c];
-    for (int c = 0; c < kColumns; ++c) cells_[kRows - 1][c] = blank(attribute_);
+    top_ = top_ + 1 < kRows ? top_ + 1 : 0;
+    for (int c = 0; c < kColumns; ++c) line(kRows - 1)[c] = blank(attribute_);
 }
 
 void ScreenModel::line_feed() {
@@ -32,7 +33,7 @@ void ScreenModel::write_glyph(uint8_t character) {
         column_ = 0;
         line_feed();
     }
-    cells_[row_][column_] = static_cast<uint16_t>(attribute_ << 8 | character);
+    line(row_)[column_] = static_cast<uint16_t>(attribute_ << 8 | character);
     ++column_;
     if (column_ >= kColumns) {
         column_ = 0;
@@ -66,13 +67,13 @@ void ScreenModel::move_to(int row, int column) {
 uint16_t ScreenModel::cell_at_offset(uint16_t offset) const {
     unsigned index = offset / 2;
     if (index >= kRows * kColumns) return 0;
-    return cells_[index / kColumns][index % kColumns];
+    return line(static_cast<int>(index / kColumns))[index % kColumns];
 }
 
 void ScreenModel::set_cell_at_offset(uint16_t offset, uint16_t value) {
     unsigned index = offset / 2;
     if (index >= kRows * kColumns) return;
-    cells_[index / kColumns][index % kColumns] = value;
+    line(static_cast<int>(index / kColumns))[index % kColumns] = value;
 }
 
 void ScreenModel::row_text(int row, char* buffer, size_t capacity) const {

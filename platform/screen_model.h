@@ -33,10 +33,10 @@ public:
     int column() const { return column_; }
     void move_to(int row, int column);
 
-    uint16_t cell(int row, int column) const { return cells_[row][column]; }
-    void set_cell(int row, int column, uint16_t value) { cells_[row][column] = value; }
-    uint8_t character(int row, int column) const { return static_cast<uint8_t>(cells_[row][column] & 0xFF); }
-    uint8_t attribute_at(int row, int column) const { return static_cast<uint8_t>(cells_[row][column] >> 8); }
+    uint16_t cell(int row, int column) const { return line(row)[column]; }
+    void set_cell(int row, int column, uint16_t value) { line(row)[column] = value; }
+    uint8_t character(int row, int column) const { return static_cast<uint8_t>(cell(row, column) & 0xFF); }
+    uint8_t attribute_at(int row, int column) const { return static_cast<uint8_t>(cell(row, column) >> 8); }
 
     // Cell access by the byte offset of PC screen memory (row * 160 + column * 2).
     uint16_t cell_at_offset(uint16_t offset) const;
@@ -49,8 +49,12 @@ public:
 
 private:
     void scroll_up();
+    // Screen row 0 is stored at top_, so a scroll moves no cells.
+    uint16_t* line(int row) { return lines_[top_ + row < kRows ? top_ + row : top_ + row - kRows]; }
+    const uint16_t* line(int row) const { return lines_[top_ + row < kRows ? top_ + row : top_ + row - kRows]; }
 
-    uint16_t cells_[kRows][kColumns];
+    uint16_t lines_[kRows][kColumns];
+    int top_ = 0;
     int row_ = 0;
     int column_ = 0;
     uint8_t attribute_ = 0x07;

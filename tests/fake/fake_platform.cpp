@@ -59,12 +59,28 @@ bool is_directory(const std::string& full) {
 
 Machine& machine() { return *current; }
 
-void reset(size_t heap_size) {
-    static std::unique_ptr<Machine> holder;
-    holder = std::make_unique<Machine>();
+namespace {
+std::unique_ptr<Machine> holder;
+}  // namespace
+
+void reset_machine() {
+    // Built in place again rather than allocated anew: the fuzzers reset it for every input.
+    if (holder)
+        *holder = Machine();
+    else
+        holder = std::make_unique<Machine>();
     current = holder.get();
     current->current_dir[2] = "C:\\";
     platform::set_error_number(0);
+}
+
+void release_machine() {
+    if (holder) *holder = Machine();
+    current = nullptr;
+}
+
+void reset(size_t heap_size) {
+    reset_machine();
     arena.assign(heap_size, 0xCC);
     heap_init(arena.data(), arena.size());
 }

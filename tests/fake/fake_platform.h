@@ -65,9 +65,14 @@ struct Machine {
     int refused_file_byte = -1;   // a byte the file streams refuse, as the host's refuse bad UTF-8
 };
 
-// The machine of the running test; reset() gives a fresh one and a fresh heap.
+// The machine of the running test; reset() gives a fresh one and a fresh heap over an arena
+// of heap_size bytes filled with CCh.
 Machine& machine();
 void reset(size_t heap_size = 640 * 1024);
+// A fresh machine alone, for a caller that sets up the heap itself; release_machine gives
+// back what the machine held (files, environment, recorded starts) until the next reset.
+void reset_machine();
+void release_machine();
 
 // Text of a screen row (1-based), trailing blanks dropped.
 std::string row(int number);

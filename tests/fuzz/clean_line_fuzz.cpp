@@ -41,7 +41,7 @@ void read_commands(const std::string& input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
     const std::string& input = in.bytes;
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
 
     // A line as the line buffers hold it: up to its first zero byte, at most 82 characters.
     std::string line = input.substr(0, std::min<size_t>(input.find('\0'), 82));

@@ -50,7 +50,7 @@ void check_node(const NameNode& node, void* context) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
     std::vector<std::string> lines = fuzz::split_lines(in.bytes);
     fuzz::run_guarded([&] {
         for (const std::string& line : lines) {

@@ -18,15 +18,28 @@ Input read_input(const uint8_t* data, size_t size) {
     return Input{640 * 1024, std::string(reinterpret_cast<const char*>(data), size)};
 }
 
-void fresh_shell(size_t heap_size) {
-    // The stream belongs to the fake file system, not to the shell's heap.
-    if (cmdfile_stream) platform::stream_close(cmdfile_stream);
-    fake::reset(heap_size);
+namespace {
+// The fuzzers' heap keeps each block apart and takes the arena's size as a budget only, so
+// no arena is built: this byte stands for its start.
+unsigned char arena_origin;
+}  // namespace
+
+Shell::Shell(size_t heap_size) {
+    fake::reset_machine();
+    heap_init(&arena_origin, heap_size);
     // Texts of the last input went with its heap: forget them, as start-up would find them.
     reset_shell_state();
     SET_COLOURS(1);
     fake::machine().environment = {"COMSPEC=C:\\COMMAND.COM", "PROMPT=$P$G"};
     comspec_path = heap_text("C:\\COMMAND.COM");
+}
+
+Shell::~Shell() {
+    // The stream belongs to the fake file system, not to the shell's heap.
+    if (cmdfile_stream) platform::stream_close(cmdfile_stream);
+    cmdfile_stream = nullptr;
+    heap_init(&arena_origin, 0);
+    fake::release_machine();
 }
 
 std::vector<std::string> split_lines(const std::string& text) {

@@ -1,4 +1,4 @@
-// What every fuzz target shares: a fresh shell on the fake machine per input, the reading of
+// What every fuzz target shares: a fresh shell on the fake machine for each input, the reading of
 // an input into lines, and checks that stop the run with the offending texts.
 #pragma once
 
@@ -20,8 +20,16 @@ struct Input {
 // for each unit), so exhausted memory is reached too; any other input gets 640 KB.
 Input read_input(const uint8_t* data, size_t size);
 
-// Fake machine, heap and every module state the targets touch, as at start-up.
-void fresh_shell(size_t heap_size);
+// A fresh shell for one input: the fake machine, a heap of heap_size bytes and every module
+// state, as at start-up.  What the input left behind goes when it ends, so that each input
+// frees what it allocated and libFuzzer's leak check has no reason to run it twice.
+class Shell {
+public:
+    explicit Shell(size_t heap_size);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+};
 
 // Runs body; the shell's own ends of the program (EXIT, NOMEM_ABORT) and running out of
 // scripted keys are legal ends of an input.

@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
     const std::string& input = in.bytes;
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
 
     std::string file;
     std::vector<std::string> definitions;

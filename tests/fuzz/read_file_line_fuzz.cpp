@@ -39,7 +39,7 @@ void read_all(const std::string& input, int16_t limit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);
-    fuzz::fresh_shell(640 * 1024);
+    fuzz::Shell shell(640 * 1024);
     fake::add_file("C:\\FUZZ.CMD", input);
     read_all(input, 82);
     read_all(input, static_cast<int16_t>(2 + size % 9));

@@ -50,7 +50,7 @@ std::string render(const std::string& setting) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
     std::string text;
     for (char c : in.bytes)
         if (c != 0) text += c;

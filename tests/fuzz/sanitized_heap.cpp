@@ -4,9 +4,11 @@
 // so exhausted memory still reaches NOMEM_ABORT as it does on DOS.
 #include "base/heap.h"
 
+#include <sanitizer/allocator_interface.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "base/text.h"
 
@@ -15,10 +17,70 @@ namespace {
 // Each block also pays for a header, roughly as the real heap does.
 constexpr size_t kBlockOverhead = 8;
 
-std::unordered_map<void*, size_t>& live_blocks() {
-    static std::unordered_map<void*, size_t> blocks;
+// The live blocks, in an open-addressed table that allocates only when it grows: a node
+// allocation per block would double the mallocs, and the sanitizer's bookkeeping of every
+// malloc is most of the fuzzers' time.  Their sizes come from the sanitizer itself.
+class BlockSet {
+public:
+    void insert(void* block) {
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        size_t at = find_slot(block, true);
+        if (slots_[at] == nullptr) ++used_;
+        slots_[at] = block;
+        ++live_;
+    }
+    // False when the block is not in the set.
+    bool erase(void* block) {
+        if (slots_.empty()) return false;
+        size_t at = find_slot(block, false);
+        if (slots_[at] != block) return false;
+        slots_[at] = tombstone();
+        --live_;
+        return true;
+    }
+    template <class Visit>
+    void clear(Visit&& visit) {
+        for (void*& slot : slots_) {
+            if (slot != nullptr && slot != tombstone()) visit(slot);
+            slot = nullptr;
+        }
+        used_ = live_ = 0;
+    }
+
+private:
+    static void* tombstone() { return reinterpret_cast<void*>(uintptr_t{1}); }
+    size_t find_slot(void* block, bool for_insert) const {
+        size_t mask = slots_.size() - 1;
+        size_t at = (reinterpret_cast<uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ull & mask;
+        size_t reusable = SIZE_MAX;
+        while (slots_[at] != nullptr && slots_[at] != block) {
+            if (for_insert && slots_[at] == tombstone() && reusable == SIZE_MAX) reusable = at;
+            at = (at + 1) & mask;
+        }
+        return for_insert && slots_[at] == nullptr && reusable != SIZE_MAX ? reusable : at;
+    }
+    // Room for four times the live blocks; the tombstones go.
+    void grow() {
+        size_t size = 1024;
+        while (size < (live_ + 1) * 4) size *= 2;
+        std::vector<void*> old(size, nullptr);
+        old.swap(slots_);
+        used_ = live_ = 0;
+        for (void* slot : old)
+            if (slot != nullptr && slot != tombstone()) insert(slot);
+    }
+
+    std::vector<void*> slots_;
+    size_t used_ = 0;  // slots not empty, tombstones included
+    size_t live_ = 0;  // blocks in the set
+};
+
+BlockSet& live_blocks() {
+    static BlockSet blocks;
     return blocks;
 }
+
+size_t cost_of(void* block) { return __sanitizer_get_allocated_size(block) + kBlockOverhead; }
 
 uintptr_t arena_base = 0;
 size_t budget = 0;
@@ -26,10 +88,16 @@ size_t in_use = 0;
 
 }  // namespace
 
+// Freed blocks stay poisoned until 16 MB more have been freed: a use after free within an
+// input, or from one input into the next, is still caught, and the allocator reuses memory it
+// has already touched instead of mapping fresh pages for every input (a third of the time of
+// a short input with the default 256 MB).  Ten frames of each allocation's stack name the
+// culprit as well as thirty and cost a third as much.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=10"; }
+
 // A fresh heap forgets the shell's state of the last input; its blocks go back to malloc.
 void heap_init(void* arena, size_t size) {
-    for (auto& block : live_blocks()) std::free(block.first);
-    live_blocks().clear();
+    live_blocks().clear([](void* block) { std::free(block); });
     arena_base = reinterpret_cast<uintptr_t>(arena);
     budget = size;
     in_use = 0;
@@ -42,21 +110,15 @@ void* heap_alloc(size_t size) {
     if (cost < size || cost > budget - in_use) return nullptr;
     void* block = std::malloc(size ? size : 1);
     if (!block) return nullptr;
-    live_blocks()[block] = cost;
-    in_use += cost;
+    live_blocks().insert(block);
+    in_use += cost_of(block);
     return block;
 }
 
 void heap_free(void* block) {
     if (!block) return;
-    auto found = live_blocks().find(block);
-    if (found == live_blocks().end()) {
-        // Not ours, or freed twice: let AddressSanitizer name it.
-        std::free(block);
-        return;
-    }
-    in_use -= found->second;
-    live_blocks().erase(found);
+    if (live_blocks().erase(block)) in_use -= cost_of(block);
+    // Not ours, or freed twice: either way AddressSanitizer names it.
     std::free(block);
 }
 

@@ -24,7 +24,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
     heap_free(comspec_path);  // start-up reads COMSPEC itself
     comspec_path = nullptr;
     fake::Machine& machine = fake::machine();

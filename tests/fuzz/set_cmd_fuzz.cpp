@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
     fuzz::run_guarded([&] {
         for (const std::string& line : fuzz::split_lines(in.bytes)) {
             std::string text = fuzz::as_command(line, 82);

@@ -49,7 +49,7 @@ std::string translate(const NameTable& table, const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
     fuzz::run_guarded([&] {
         fuzz::NameInput names = fuzz::define_names(logical_table, in.bytes, 255, ':');
         char* result = TRANSLATE_LOGICALS(logical_table, names.subject.c_str(), ":");

@@ -39,7 +39,7 @@ std::string substitute(const NameTable& table, const std::string& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
-    fuzz::fresh_shell(in.heap_size);
+    fuzz::Shell shell(in.heap_size);
     fuzz::run_guarded([&] {
         fuzz::NameInput names = fuzz::define_names(symbol_table, in.bytes, 82, '\'');
         const std::string& subject = names.subject;
