@@ -11,6 +11,22 @@ target_link_libraries(kov_unit_tests PRIVATE GTest::gtest GTest::gtest_main)
 include(GoogleTest)
 gtest_discover_tests(kov_unit_tests DISCOVERY_TIMEOUT 60)
 
+# The same tests once more on the fuzzers' heap, a malloc of the exact size for every block,
+# so that AddressSanitizer sees a byte read or written past any heap text; inside the real
+# heap's one arena it cannot.
+set(KOV_BLOCK_HEAP_SOURCES ${KOV_SHELL_SOURCES})
+list(FILTER KOV_BLOCK_HEAP_SOURCES EXCLUDE REGEX "/base/heap\\.cpp$")
+add_executable(kov_unit_tests_block_heap ${KOV_UNIT_TESTS} ${KOV_BLOCK_HEAP_SOURCES}
+               ${CMAKE_SOURCE_DIR}/tests/fuzz/sanitized_heap.cpp
+               ${CMAKE_SOURCE_DIR}/tests/fake/fake_platform.cpp ${KOV_HOST_SHARED})
+target_include_directories(kov_unit_tests_block_heap PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(kov_unit_tests_block_heap PRIVATE ${KOV_WARNINGS} ${KOV_SANITIZE} -g -O1)
+target_link_options(kov_unit_tests_block_heap PRIVATE ${KOV_SANITIZE})
+target_link_libraries(kov_unit_tests_block_heap PRIVATE GTest::gtest GTest::gtest_main)
+# The arena's own layout (its top and end, SHOW CORE's count above the top) is not this heap's.
+gtest_discover_tests(kov_unit_tests_block_heap DISCOVERY_TIMEOUT 60 TEST_PREFIX block_heap.
+                     TEST_FILTER "-Heap.*:SmallCommands.ShowCoreCountsOnlyAboveTheTop")
+
 # Whole-shell scenarios: the host build in a pseudo-terminal, the DOS build in DOSBox.
 set(KOV_DOS_BUILD ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "DOS build directory")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -4,13 +4,14 @@
 // so exhausted memory still reaches NOMEM_ABORT as it does on DOS.
 #include "base/heap.h"
 
-#include <sanitizer/allocator_interface.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/text.h"
+
+// The sanitizer's own record of a block's size (declared here: g++ ships no header for it).
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 
 namespace {
 
@@ -22,6 +23,10 @@ constexpr size_t kBlockOverhead = 8;
 // malloc is most of the fuzzers' time.  Their sizes come from the sanitizer itself.
 class BlockSet {
 public:
+    // The heap lives as long as the program: what is left at its end is no leak.
+    ~BlockSet() {
+        clear([](void* block) { std::free(block); });
+    }
     void insert(void* block) {
         if ((used_ + 1) * 2 > slots_.size()) grow();
         size_t at = find_slot(block, true);
