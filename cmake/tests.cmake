@@ -27,6 +27,18 @@ target_link_libraries(kov_unit_tests_block_heap PRIVATE GTest::gtest GTest::gtes
 gtest_discover_tests(kov_unit_tests_block_heap DISCOVERY_TIMEOUT 60 TEST_PREFIX block_heap.
                      TEST_FILTER "-Heap.*:SmallCommands.ShowCoreCountsOnlyAboveTheTop")
 
+# The POSIX backend's own routines on the real host (paths, command words, the arguments a
+# program starts with, the texts' encodings, renditions, the text stream), without the shell.
+file(GLOB KOV_POSIX_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/posix/*.cpp)
+set(KOV_POSIX_BACKEND ${KOV_POSIX_SOURCES})
+list(FILTER KOV_POSIX_BACKEND EXCLUDE REGEX "/platform/posix/main\\.cpp$")
+add_executable(kov_posix_tests ${KOV_POSIX_TESTS} ${KOV_POSIX_BACKEND} ${KOV_HOST_SHARED})
+target_include_directories(kov_posix_tests PRIVATE ${CMAKE_SOURCE_DIR} ${VTERM_INCLUDE})
+target_compile_options(kov_posix_tests PRIVATE ${KOV_WARNINGS} ${KOV_SANITIZE} -g -O1)
+target_link_options(kov_posix_tests PRIVATE ${KOV_SANITIZE})
+target_link_libraries(kov_posix_tests PRIVATE ${VTERM_LIBRARY} util GTest::gtest GTest::gtest_main)
+gtest_discover_tests(kov_posix_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX posix.)
+
 # Whole-shell scenarios: the host build in a pseudo-terminal, the DOS build in DOSBox.
 set(KOV_DOS_BUILD ${CMAKE_SOURCE_DIR}/build/dos CACHE PATH "DOS build directory")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/screen_model.h"
 
@@ -74,6 +75,13 @@ std::string dos_path(const std::string& absolute_host_path);
 // maps to the host file, a bare name is found along PATH without regard to case, and a name
 // found nowhere is lower-cased.
 std::string resolve_command_word(const std::string& word);
+
+// ---- programs (program.cpp)
+
+// The argument vector a program is started with: "/c COMMAND rest" (the command processor's
+// form) becomes "-c" and one shell command, the command word resolved as above and the rest
+// unchanged; any other tail is split at blanks.
+std::vector<std::string> program_arguments(const std::string& program, const char* command_tail);
 
 // ---- errors (errors.cpp)
 

@@ -78,6 +78,18 @@ std::vector<std::string> arguments_for(const std::string& program, const char* t
     return arguments;
 }
 
+}  // namespace
+
+namespace host {
+
+std::vector<std::string> program_arguments(const std::string& program, const char* command_tail) {
+    return arguments_for(program, command_tail);
+}
+
+}  // namespace host
+
+namespace {
+
 // Relays between the terminal and the child until it ends; returns its wait status.  resized
 // tells whether the window changed meanwhile.
 int relay(pid_t child, int master, host::ChildScreen& child_screen, bool& resized) {

@@ -250,6 +250,38 @@ TEST_F(InputAcquisition, ReadFileLineHonoursTheLimit) {
     }
 }
 
+struct FailingReadCase {
+    std::string contents;
+    size_t fails_at;
+    std::vector<std::pair<int16_t, std::string>> results;  // up to the -1
+};
+
+TEST_F(InputAcquisition, ReadFileLineAfterAFailedRead) {
+    const FailingReadCase cases[] = {
+        {"ab\ncd\n", 4, {{0, "ab"}, {1, "c"}}},  // the line the error cut short, then the end
+        {"ab\ncd\n", 3, {{0, "ab"}}},
+        {"ab\ncd\n", 0, {}},
+    };
+    for (const FailingReadCase& c : cases) {
+        SetUp();
+        fake::add_file("C:\\L.TXT", c.contents);
+        fake::machine().failing_reads["C:\\L.TXT"] = c.fails_at;
+        platform::Stream* stream = platform::stream_open("C:\\L.TXT");
+        ASSERT_NE(stream, nullptr);
+        std::vector<std::pair<int16_t, std::string>> results;
+        char buffer[83];
+        for (int i = 0; i < 10; ++i) {
+            int16_t result = READ_FILE_LINE(stream, buffer, 83);
+            if (result == -1) break;
+            results.emplace_back(result, buffer);
+        }
+        EXPECT_EQ(results, c.results) << c.fails_at;
+        EXPECT_TRUE(platform::stream_failed(stream)) << c.fails_at;
+        EXPECT_EQ(fake::machine().read_errors, 1) << c.fails_at;  // never read again
+        platform::stream_close(stream);
+    }
+}
+
 TEST_F(InputAcquisition, CleanLineAlwaysGivesAFreshText) {
     const char* inputs[] = {"", "dir", "  ", "!"};
     for (const char* input : inputs) {
