@@ -1,5 +1,8 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+
 namespace cp437 {
 namespace {
 
@@ -46,13 +49,23 @@ uint32_t to_unicode(uint8_t byte) {
 
 int from_unicode(uint32_t codepoint) {
     if (codepoint < 0x80) return static_cast<int>(codepoint);
-    for (int byte = 0; byte < 0x20; ++byte)
-        if (kLow[byte] == codepoint) return byte;
-    for (int index = 0; index < 129; ++index)
-        if (kHigh[index] == codepoint) return 0x7F + index;
-    for (const Alias& alias : kAliases)
-        if (alias.codepoint == codepoint) return alias.byte;
-    return -1;
+    // Every character of a pasted or read text comes this way: the tables above, once sorted
+    // by character (the first of equal ones kept first: the table's own byte before an
+    // alias), and searched by halves.
+    constexpr size_t kCount = 32 + 129 + sizeof kAliases / sizeof kAliases[0];
+    static const std::array<Alias, kCount> sorted = [] {
+        std::array<Alias, kCount> entries{};
+        size_t at = 0;
+        for (int byte = 0; byte < 0x20; ++byte) entries[at++] = Alias{kLow[byte], static_cast<uint8_t>(byte)};
+        for (int index = 0; index < 129; ++index) entries[at++] = Alias{kHigh[index], static_cast<uint8_t>(0x7F + index)};
+        for (const Alias& alias : kAliases) entries[at++] = alias;
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Alias& a, const Alias& b) { return a.codepoint < b.codepoint; });
+        return entries;
+    }();
+    auto found = std::lower_bound(sorted.begin(), sorted.end(), codepoint,
+                                  [](const Alias& entry, uint32_t value) { return entry.codepoint < value; });
+    return found != sorted.end() && found->codepoint == codepoint ? found->byte : -1;
 }
 
 int line_byte(uint32_t codepoint) {

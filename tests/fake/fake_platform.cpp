@@ -64,18 +64,14 @@ std::unique_ptr<Machine> holder;
 }  // namespace
 
 void reset_machine() {
-    // Built in place again rather than allocated anew: the fuzzers reset it for every input.
-    if (holder)
-        *holder = Machine();
-    else
-        holder = std::make_unique<Machine>();
+    holder = std::make_unique<Machine>();
     current = holder.get();
     current->current_dir[2] = "C:\\";
     platform::set_error_number(0);
 }
 
 void release_machine() {
-    if (holder) *holder = Machine();
+    holder.reset();
     current = nullptr;
 }
 
@@ -260,6 +256,7 @@ Stream* stream_open(const char* path) {
         set_error_number(2);
         return nullptr;
     }
+    ++current->opens;
     Stream* stream = new Stream;
     stream->data = found->second;
     auto failing = current->failing_reads.find(full);

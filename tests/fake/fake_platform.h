@@ -47,6 +47,7 @@ struct Machine {
     size_t read_size = 128;                     // bytes a stream reads at a time
     std::map<std::string, size_t> failing_reads;  // path -> offset where reading fails
     int read_errors = 0;
+    int opens = 0;                                // streams opened
     std::vector<std::string> directories = {"C:\\"};
     std::string current_dir[26];
     int drive = 2;
@@ -69,8 +70,8 @@ struct Machine {
 // of heap_size bytes filled with CCh.
 Machine& machine();
 void reset(size_t heap_size = 640 * 1024);
-// A fresh machine alone, for a caller that sets up the heap itself; release_machine gives
-// back what the machine held (files, environment, recorded starts) until the next reset.
+// A fresh machine alone, for a caller that sets up the heap itself; release_machine lets
+// the machine go until the next reset.
 void reset_machine();
 void release_machine();
 

@@ -45,6 +45,7 @@ public:
     }
     template <class Visit>
     void clear(Visit&& visit) {
+        if (used_ == 0) return;
         for (void*& slot : slots_) {
             if (slot != nullptr && slot != tombstone()) visit(slot);
             slot = nullptr;

@@ -1,6 +1,8 @@
 // The whole shell on a start-up command file: the input is KOVSETUP.DAT, and the main loop
 // runs its commands (DEFINE, SET, PROMPT, GETFL, CD, SD, SAY, SHOW, external commands...)
 // for a bounded number of turns.  The limits of every text a turn leaves behind must hold.
+// A file that runs itself (or the other one) never ends: a few rounds of it show what it
+// does, and the rest would repeat them at the cost of most of the target's time.
 #include "base/heap.h"
 #include "commands/cmdfile.h"
 #include "core/display.h"
@@ -22,6 +24,10 @@
 #include "tests/fuzz/fuzz_support.h"
 
 
+namespace {
+constexpr int kOpens = 6;  // command files opened, the start-up file's first opening included
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
     fuzz::Shell shell(in.heap_size);
@@ -37,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fake::add_file("C:\\CMDS\\OTHER.CMD", "SAY other\nDEFINE SYMBOL O OTHER\n");
     fuzz::run_guarded([&] {
         start_shell();
-        for (int turn = 0; turn < 400; ++turn) {
+        for (int turn = 0; turn < 400 && machine.opens <= kOpens; ++turn) {
             run_one_command();
             FUZZ_CHECK(command_word.length() <= 82, in.bytes, command_word.c_str());
             FUZZ_CHECK(argument_text.length() <= 82, in.bytes, argument_text.c_str());
