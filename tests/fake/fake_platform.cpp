@@ -305,7 +305,8 @@ bool current_directory(char* buffer, size_t capacity) {
 bool swap_warning_due() { return std::exchange(current->swap_warning, false); }
 
 int32_t run_program(const char* path, const char* command_tail) {
-    current->starts.push_back(fake::ProgramStart{path, command_tail, current->environment, current->direct_video});
+    current->starts.push_back(fake::ProgramStart{path, command_tail, {}, current->direct_video});
+    if (current->starts_keep_environment) current->starts.back().environment = current->environment;
     int result = 0;
     if (!current->start_results.empty()) {
         result = current->start_results.front();

@@ -55,6 +55,7 @@ struct Machine {
     // so for letters with nothing mounted): their current directory cannot be read.
     std::vector<int> empty_drives;
     std::vector<ProgramStart> starts;
+    bool starts_keep_environment = true;  // false: the starts leave their environment out
     std::vector<int> start_results;  // consumed front first; 0 when empty
     int start_error = 2;             // error number left by a result of -1
     bool swap_warning = false;       // the next swap_warning_due() says true, once

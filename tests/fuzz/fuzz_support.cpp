@@ -26,6 +26,9 @@ unsigned char arena_origin;
 
 Shell::Shell(size_t heap_size) {
     fake::reset_machine();
+    // No target reads the environment a program was started with, and copying it for every
+    // external command was a good part of the time.
+    fake::machine().starts_keep_environment = false;
     heap_init(&arena_origin, heap_size);
     // Texts of the last input went with its heap: forget them, as start-up would find them.
     reset_shell_state();

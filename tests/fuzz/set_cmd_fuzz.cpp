@@ -10,10 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::run_guarded([&] {
         for (const std::string& line : fuzz::split_lines(in.bytes)) {
             std::string text = fuzz::as_command(line, 82);
-            std::vector<std::string> before = fake::machine().environment;
             size_t start = text.find_first_not_of('=');
             size_t equals = start == std::string::npos ? std::string::npos : text.find('=', start);
             bool valid = !text.empty() && equals != std::string::npos && equals + 1 < text.size();
+            std::vector<std::string> before;
+            if (!text.empty() && !valid) before = fake::machine().environment;
 
             int32_t result = SET_CMD(text.c_str());
             if (text.empty()) {
