@@ -1,6 +1,5 @@
 #include "platform/cp437.h"
 
-#include <algorithm>
 #include <array>
 
 namespace cp437 {
@@ -49,23 +48,22 @@ uint32_t to_unicode(uint8_t byte) {
 
 int from_unicode(uint32_t codepoint) {
     if (codepoint < 0x80) return static_cast<int>(codepoint);
-    // Every character of a pasted or read text comes this way: the tables above, once sorted
-    // by character (the first of equal ones kept first: the table's own byte before an
-    // alias), and searched by halves.
-    constexpr size_t kCount = 32 + 129 + sizeof kAliases / sizeof kAliases[0];
-    static const std::array<Alias, kCount> sorted = [] {
-        std::array<Alias, kCount> entries{};
-        size_t at = 0;
-        for (int byte = 0; byte < 0x20; ++byte) entries[at++] = Alias{kLow[byte], static_cast<uint8_t>(byte)};
-        for (int index = 0; index < 129; ++index) entries[at++] = Alias{kHigh[index], static_cast<uint8_t>(0x7F + index)};
-        for (const Alias& alias : kAliases) entries[at++] = alias;
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Alias& a, const Alias& b) { return a.codepoint < b.codepoint; });
-        return entries;
+    // Every character of a typed, pasted or read text comes this way: one look into a table
+    // by character, made once from the tables above (the code page's own byte before an
+    // alias).  No character of the code page lies at 2700h or above; 0 marks no byte.
+    constexpr uint32_t kEnd = 0x2700;
+    static const std::array<uint8_t, kEnd> bytes = [] {
+        std::array<uint8_t, kEnd> table{};
+        auto put = [&table](uint32_t character, int byte) {
+            if (character < kEnd && table[character] == 0) table[character] = static_cast<uint8_t>(byte);
+        };
+        for (int byte = 1; byte < 0x20; ++byte) put(kLow[byte], byte);
+        for (int index = 0; index < 129; ++index) put(kHigh[index], 0x7F + index);
+        for (const Alias& alias : kAliases) put(alias.codepoint, alias.byte);
+        return table;
     }();
-    auto found = std::lower_bound(sorted.begin(), sorted.end(), codepoint,
-                                  [](const Alias& entry, uint32_t value) { return entry.codepoint < value; });
-    return found != sorted.end() && found->codepoint == codepoint ? found->byte : -1;
+    if (codepoint >= kEnd || bytes[codepoint] == 0) return -1;
+    return bytes[codepoint];
 }
 
 int line_byte(uint32_t codepoint) {
