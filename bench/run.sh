@@ -28,9 +28,9 @@ for bench in "$@"; do
             status=1
         fi ;;
     fuzz)
-        # Each fuzz target for ten seconds from its seeds (goal: 20,000 executions a second).
+        # Each fuzz target for twenty seconds from its seeds (goal: 20,000 executions a second).
         if [ -x "$host/fuzz/session_fuzz" ]; then
-            sh "$root/bench/fuzz_rate.sh" "$host/fuzz" "$root/tests/fuzz/seeds" 10 || status=1
+            sh "$root/bench/fuzz_rate.sh" "$host/fuzz" "$root/tests/fuzz/seeds" 20 || status=1
         else
             echo "bench: the fuzz targets are missing (clang++ and make host)" >&2
             status=1
