@@ -8,6 +8,14 @@ start-up       kov until "KOV$" is on the terminal, against `dash -c :` to its e
                slower).
 external       1,000 runs of `true` typed into a command file, against the same 1,000 starts of
                the command processor made directly (goal: at most 1.10x).
+relay          `seq 1 200000` and `cat` of a 20 MB file typed at kov, prompt to prompt, against
+               the same program writing to a pseudo-terminal of its own (goal: at most 1.2x).
+typed          `true` typed at kov 1,000 times, each once the prompt is back, against `/bin/true`
+               typed at `dash -i` (goal: at most 1.05x).
+memory         kov's resident size at its first prompt and after its first external command
+               (goal: at most 200 KiB more).
+soak           5,000 typed external commands in one session: kov's open descriptors and
+               resident size every 1,000.
 
 Every program writes to a pseudo-terminal whose output is read as fast as it comes, so neither
 side is held up by a terminal that draws.  Each measurement is the median of a few rounds, the
@@ -184,7 +192,136 @@ def external(kov, work):
           f"kov/direct {kov_time / direct_time:.2f}x (goal: at most 1.10x)")
 
 
-BENCHES = {"command-files": command_files, "start-up": start_up, "external": external}
+RELAY_LINES = 200_000
+RELAY_FILE_BYTES = 20 << 20
+TYPED_RUNS = 1_000
+SOAK_RUNS = 5_000
+
+
+class Typist(PtyRun):
+    """An interactive program typed at: each command is written once the prompt is back."""
+
+    def __init__(self, argv, env, cwd, prompt):
+        super().__init__(argv, env, cwd)
+        self.prompt = prompt
+        self.wait_prompt()
+
+    def wait_prompt(self):
+        """Reads until the prompt appears in what came since the last one."""
+        deadline = time.perf_counter() + TIMEOUT_SECONDS
+        searched = 0
+        while True:
+            at = self.output.find(self.prompt, max(0, searched - len(self.prompt)))
+            if at >= 0:
+                # Only what follows the prompt is kept: the output of a flood is not searched again.
+                del self.output[:at + len(self.prompt)]
+                return
+            searched = len(self.output)
+            if time.perf_counter() > deadline or not self._read(0.5):
+                raise RuntimeError(f"no prompt; output ends {bytes(self.output[-200:])!r}")
+
+    def command(self, line):
+        """Seconds from typing the line to the next prompt."""
+        start = time.perf_counter()
+        os.write(self.master, line)
+        self.wait_prompt()
+        return time.perf_counter() - start
+
+
+def kov_typist(kov, work, env=None):
+    return Typist([kov], env or kov_environment(work), work, b"KOV$")
+
+
+def relay(kov, work):
+    data = os.path.join(work, "relay.txt")
+    with open(data, "w") as f:
+        line = "a line of text that cat copies to the terminal, some seventy characters\n"
+        f.write(line * (RELAY_FILE_BYTES // len(line)))
+    env = kov_environment(work)
+    for label, argv in ((f"seq 1 {RELAY_LINES}", ["/usr/bin/seq", "1", str(RELAY_LINES)]),
+                        ("cat of 20 MB", ["/bin/cat", data])):
+        typed = " ".join(argv).encode() + b"\r"
+        session = kov_typist(kov, work)
+
+        def through_kov():
+            return session.command(typed)
+
+        def direct():
+            return PtyRun(argv, env, work).wait()
+
+        kov_time, direct_time = median_pair(5, through_kov, direct)
+        session.kill()
+        print(f"relay, {label}: through kov {kov_time:.3f} s, the program on a pseudo-terminal {direct_time:.3f} s; "
+              f"kov/direct {kov_time / direct_time:.2f}x (goal: at most 1.2x)")
+
+
+def typed(kov, work):
+    env = kov_environment(work)
+    kov_session = kov_typist(kov, work)
+    dash_session = Typist([shutil.which("dash"), "-i"], dict(env, PS1="DASH> "), work, b"DASH> ")
+    kov_times, dash_times = [], []
+    for _ in range(TYPED_RUNS):
+        kov_times.append(kov_session.command(b"true\r"))
+        dash_times.append(dash_session.command(b"/bin/true\n"))
+    kov_session.kill()
+    dash_session.kill()
+    kov_each, dash_each = statistics.median(kov_times), statistics.median(dash_times)
+    print(f"typed external commands: kov `true` {kov_each * 1e6:,.0f} us each, dash -i `/bin/true` "
+          f"{dash_each * 1e6:,.0f} us each (medians of {TYPED_RUNS}); kov/dash {kov_each / dash_each:.2f}x "
+          f"(goal: at most 1.05x)")
+
+
+def kov_process(session):
+    """The pid that is kov now: after its first command kov goes on in a child of its own."""
+    pid = session.pid
+    children = open(f"/proc/{pid}/task/{pid}/children").read().split()
+    return int(children[0]) if children else pid
+
+
+def kibibytes(pid, field, name="status"):
+    with open(f"/proc/{pid}/{name}") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def memory(kov, work):
+    session = kov_typist(kov, work)
+    idle = kibibytes(session.pid, "VmRSS")
+    idle_pss = kibibytes(session.pid, "Pss", "smaps_rollup")
+    session.command(b"true\r")
+    pid = kov_process(session)
+    after = kibibytes(pid, "VmRSS")
+    # The process left behind shares its pages with kov: the two proportional sizes add up to
+    # what both hold.
+    both_pss = kibibytes(pid, "Pss", "smaps_rollup") + (kibibytes(session.pid, "Pss", "smaps_rollup") if pid != session.pid else 0)
+    session.kill()
+    print(f"memory: kov resident {idle} KiB idle, {after} KiB after its first external command, "
+          f"+{after - idle} KiB (goal: at most +200 KiB); proportional size of kov and the process left behind "
+          f"{idle_pss} KiB idle, {both_pss} KiB after, +{both_pss - idle_pss} KiB")
+
+
+def soak(kov, work):
+    session = kov_typist(kov, work)
+    session.command(b"true\r")
+    pid = kov_process(session)
+    samples = []
+    start = time.perf_counter()
+    for run in range(1, SOAK_RUNS + 1):
+        session.command(b"true\r")
+        if run % 1000 == 0 or run == 1:
+            samples.append((run, len(os.listdir(f"/proc/{pid}/fd")), kibibytes(pid, "VmRSS")))
+    elapsed = time.perf_counter() - start
+    session.kill()
+    table = ", ".join(f"{run}: {fds} fds {rss} KiB" for run, fds, rss in samples)
+    grew = samples[-1][1] != samples[0][1]
+    print(f"soak: {SOAK_RUNS} typed external commands in one session, {elapsed:.1f} s; {table}; "
+          f"descriptors {'GREW' if grew else 'steady'}, resident {samples[0][2]}..{max(s[2] for s in samples)} KiB")
+
+
+BENCHES = {"command-files": command_files, "start-up": start_up, "external": external, "relay": relay,
+           "typed": typed, "memory": memory, "soak": soak}
 
 
 def main():

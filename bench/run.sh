@@ -1,19 +1,19 @@
 #!/bin/sh
 # The speed and size measurements, never part of the tests: each prints kov's figure beside
 # its yardstick's from the same run, and the goal it is held to.
-#   sh bench/run.sh [command-files|start-up|external|lookups|dos ...]
+#   sh bench/run.sh [command-files|start-up|external|relay|typed|memory|soak|lookups|dos ...]
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 host=$root/build/host
 dos=$root/build/dos
-[ $# -gt 0 ] || set -- command-files start-up external lookups dos fuzz
+[ $# -gt 0 ] || set -- command-files start-up external relay typed memory soak lookups dos fuzz
 [ -x "$host/kov" ] || { echo "bench: $host/kov is missing (make host)" >&2; exit 2; }
 command -v dash >/dev/null 2>&1 || { echo "bench: dash is missing (apt-get install dash)" >&2; exit 2; }
 
 status=0
 for bench in "$@"; do
     case $bench in
-    command-files|start-up|external)
+    command-files|start-up|external|relay|typed|memory|soak)
         python3 "$root/bench/host_bench.py" "$host/kov" "$bench" || status=1 ;;
     lookups)
         ninja -C "$host" kov_lookup_bench >/dev/null 2>&1 || { status=1; continue; }

@@ -22,3 +22,9 @@ set_tests_properties(e2e_host e2e_dos PROPERTIES TIMEOUT 600)
 add_test(NAME host_resize
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/host_resize_test.py --kov $<TARGET_FILE:kov>)
 set_tests_properties(host_resize PROPERTIES TIMEOUT 120)
+
+# Programs on the host as under a plain shell: Ctrl-C, type-ahead, background jobs, a large
+# paste, the window's size, RECALL in a small window, redirected input, TERM=dumb, hang-up.
+add_test(NAME host_terminal
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/host_terminal_test.py --kov $<TARGET_FILE:kov>)
+set_tests_properties(host_terminal PROPERTIES TIMEOUT 300)

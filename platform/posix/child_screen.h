@@ -1,37 +1,67 @@
-// A child program's output, read into the screen model: a libvterm terminal the size of the
-// child's pseudo-terminal, started with the model's cells, cursor and rendition, whose
-// changes are copied back cell by cell.
+// What children write, shown on the terminal and read into the screen model.  libvterm's
+// terminal state interprets it; the cells it reports go into PC cells of our own, whose rows
+// are reached through a table, so that a scroll moves row numbers instead of cells.  The
+// cells start as the screen model's when output first comes and go back into it once, at the
+// end, and plain text that scrolls away unseen is not interpreted, so a flood of output costs
+// little more than looking at its bytes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include <vterm.h>
+
+#include "platform/posix/renditions.h"
 
 namespace host {
 
 class ChildScreen {
 public:
-    ChildScreen(int rows, int columns);
-    ~ChildScreen();
+    ChildScreen() = default;
+    ~ChildScreen() { finish(); }
     ChildScreen(const ChildScreen&) = delete;
     ChildScreen& operator=(const ChildScreen&) = delete;
 
-    void feed(const char* bytes, size_t length);
-    void resize(int rows, int columns);
-    // Copies what is still pending into the model and leaves the model's cursor where the
-    // child's output left it.
+    // Onto the terminal and into the terminal model.
+    void show(const char* bytes, size_t length);
+    // The window changed size (the screen model already has the new one).
+    void resize();
+    // The cells and the cursor back into the screen model, if anything was shown.
     void finish();
 
 private:
-    static int on_damage(VTermRect rect, void* user);
+    static int on_glyph(VTermGlyphInfo* info, VTermPos position, void* user);
+    static int on_scroll(VTermRect rect, int downward, int rightward, void* user);
     static int on_move(VTermRect destination, VTermRect source, void* user);
-    static int on_cursor(VTermPos position, VTermPos old_position, int visible, void* user);
-    void copy(VTermRect rect);
+    static int on_erase(VTermRect rect, int selective, void* user);
+    static int on_pen_reset(void* user);
+    static int on_pen(VTermAttr attribute, VTermValue* value, void* user);
+    static int on_property(VTermProp property, VTermValue* value, void* user);
+    static int on_resize(int rows, int columns, VTermPos* delta, void* user);
 
-    VTerm* terminal_;
-    VTermScreen* screen_;
-    int rows_;
-    int columns_;
+    void start();
+    // Plain text is interpreted only once it is known what of it stays on the screen: text
+    // that later lines push off the top is never drawn into the cells.
+    void take_plain(const char* bytes, size_t length);
+    void interpret_pending();
+    uint16_t& at(int row, int column) { return cells_[static_cast<size_t>(rows_of_[row] * columns_ + column)]; }
+    uint16_t blank() const { return static_cast<uint16_t>(attribute_ << 8 | ' '); }
+    void fill(VTermRect rect, uint16_t value);
+
+    VTerm* terminal_ = nullptr;
+    VTermState* state_ = nullptr;
+    int rows_ = 0, columns_ = 0;
+    std::vector<uint16_t> cells_;
+    std::vector<int> rows_of_;           // screen row -> row in cells_
+    std::vector<uint16_t> primary_;      // the main screen while the alternate one is shown
+    renditions::Pen pen_;
+    uint8_t attribute_ = 0x07;           // the pen's
+    bool plain_ = true;                  // nothing but text and line ends has come so far
+    std::string pending_;                // plain text not interpreted yet
+    int pending_lines_ = 0;              // its line feeds
+    bool cut_ = false;                   // pending_ follows text pushed off the screen
 };
 
 }  // namespace host

@@ -81,14 +81,14 @@ void console_clear_screen() {
     ScreenModel& model = host::screen();
     model.clear();
     host::use_attribute(model.attribute());
-    host::emit("\x1b[H\x1b[2J", 7);
+    host::emit_control("\x1b[H\x1b[2J");
 }
 
 void console_clear_to_end_of_row() {
     ScreenModel& model = host::screen();
     model.clear_to_end_of_row();
     host::use_attribute(model.attribute());
-    host::emit("\x1b[K", 3);
+    host::emit_control("\x1b[K");
 }
 
 CursorPos console_cursor() {

@@ -19,13 +19,17 @@ void desqview_interrupt(uint16_t) {}
 uint16_t screen_get_cell(uint16_t, uint16_t offset) { return host::screen().cell_at_offset(offset); }
 
 void screen_put_cell(uint16_t, uint16_t offset, uint16_t cell) {
-    unsigned index = offset / 2u;
-    if (index >= ScreenModel::kRows * ScreenModel::kColumns) return;
-    host::screen().set_cell_at_offset(offset, cell);
+    // PC screen memory has 80 columns whatever the window's width; a cell outside the window
+    // is neither kept nor drawn, where the terminal would put it on its edge.
+    int row = offset / 2 / ScreenModel::kColumns, column = offset / 2 % ScreenModel::kColumns;
+    ScreenModel& model = host::screen();
+    if (row >= model.rows() || column >= model.columns()) return;
+    model.set_cell_at_offset(offset, cell);
+    if (!host::terminal_controls()) return;
     // Drawn with the cursor saved and restored, rendition included.
     uint8_t before = host::terminal_attribute();
     host::emit("\x1b" "7", 2);
-    host::emit_cursor_position(static_cast<int>(index / ScreenModel::kColumns), static_cast<int>(index % ScreenModel::kColumns));
+    host::emit_cursor_position(row, column);
     host::use_attribute(static_cast<uint8_t>(cell >> 8));
     host::emit_glyph(static_cast<uint8_t>(cell & 0xFF));
     host::emit("\x1b" "8", 2);

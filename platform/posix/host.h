@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/ioctl.h>
+
 #include "platform/screen_model.h"
 
 namespace host {
@@ -20,18 +22,21 @@ ScreenModel& screen();
 // clears it; restore_terminal puts it back.  Both are safe to call more than once.
 void start_terminal();
 void restore_terminal();
-// After a child program has had the terminal: scroll region, rendition, cursor shape and
-// position again as the model says.
+// After a child program has had the terminal: rendition, cursor shape and position again as
+// the model says.
 void resume_terminal();
 // Before a child program has the terminal: output flushed, pastes no longer marked.
 void suspend_terminal();
-// The whole model drawn again (after the window changed size).
+// The model takes the window's size (rows pushed off the top when it lost rows below the
+// cursor), then is drawn again whole.
+void follow_window();
 void repaint();
-// The scroll region for the window's present height.
-void set_scroll_region();
 
 bool input_is_terminal();
 bool output_is_terminal();
+// The output is a terminal that takes cursor, clear and rendition sequences (TERM is set and
+// not "dumb"); otherwise only the text is written.
+bool terminal_controls();
 bool monochrome();
 
 // Buffered terminal output; flush before every wait.
@@ -45,6 +50,8 @@ void use_attribute(uint8_t attribute);
 uint8_t terminal_attribute();
 void emit_cursor_position(int row, int column);  // 0-based
 void emit_cursor_shape();
+// A control sequence, left out when the terminal takes none.
+void emit_control(const char* sequence);
 void emit_glyph(uint8_t character);
 
 // Rows and columns of the real terminal (80x25 when unknown).
@@ -87,8 +94,26 @@ std::vector<std::string> program_arguments(const std::string& program, const cha
 
 int dos_error(int errno_value);
 
-// ---- child programs (child_screen.cpp)
+// ---- the children's terminal (child_terminal.cpp)
 
-class ChildScreen;
+// Opens the pseudo-terminal of the session, which kov leads from then on; false (with a DOS
+// error number) when it cannot.
+bool open_child_terminal(int& error);
+int child_master();  // -1 until opened
+int child_slave();
+// The window's size, as children are to see it, and handing it to their terminal.
+winsize child_window();
+void give_window_size();
+// After a child: the terminal back to kov, and what the child was given (when keys were
+// given) but did not read.  A child that was killed leaves its terminal in the modes it
+// started with.
+std::string take_back_terminal(bool killed, bool keys_given);
+// What background jobs wrote since, onto the terminal and into the model.
+void show_background_output();
+
+// ---- keys (keyboard.cpp)
+
+// Keys read from the terminal that a child left unread: they come before any other.
+void keys_typed_ahead(const std::string& bytes);
 
 }  // namespace host

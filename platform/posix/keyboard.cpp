@@ -1,7 +1,9 @@
 // Keys from standard input, as DOS functions 0Bh and 07h give them.  The wait polls the
 // terminal with a timeout, so an idle kov sleeps; escape sequences become 0 and a scan code,
-// and a bracketed paste arrives whole (see key_decoder.h).
+// and a bracketed paste arrives whole (see key_decoder.h).  While kov waits, what background
+// jobs write on the children's terminal is shown.
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,20 +25,26 @@ std::vector<uint8_t> undecoded;
 std::deque<uint8_t> codes;
 bool end_of_input = false;
 
+// The terminal is gone: nobody is left to type or to read, so kov ends as a shell ends
+// when its terminal hangs up.
+[[noreturn]] void hung_up() { platform::exit_program(128 + SIGHUP); }
+
 // Reads what standard input has within the timeout; false when nothing came.
 bool fill(int timeout_milliseconds) {
     if (end_of_input) return false;
-    pollfd entry{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&entry, 1, timeout_milliseconds);
+    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {host::child_master(), POLLIN, 0}};
+    int ready = poll(entries, entries[1].fd >= 0 ? 2 : 1, timeout_milliseconds);
     if (ready <= 0) return false;
+    if (entries[1].revents & POLLIN) host::show_background_output();
+    if (!(entries[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
     uint8_t buffer[256];
-    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0) {
-        if (errno == EINTR || errno == EAGAIN) return false;
-        end_of_input = true;
-        return false;
-    }
-    if (got == 0) {
+    // Input that is not a terminal is read a byte at a time, as sh reads it, so that what
+    // kov has not used is left for the programs it starts.
+    size_t wanted = host::input_is_terminal() ? sizeof buffer : 1;
+    ssize_t got = read(STDIN_FILENO, buffer, wanted);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+    if (got <= 0) {
+        if (host::input_is_terminal()) hung_up();
         end_of_input = true;
         return false;
     }
@@ -69,12 +77,25 @@ void take_input(int timeout_milliseconds) {
 
 }  // namespace
 
+namespace host {
+
+void keys_typed_ahead(const std::string& bytes) {
+    if (bytes.empty()) return;
+    undecoded.insert(undecoded.end(), bytes.begin(), bytes.end());
+    decode(keys::More::none);
+}
+
+}  // namespace host
+
 namespace platform {
 
 bool key_ready() {
     if (host::take_resize()) host::repaint();
-    host::flush_output();
     if (!codes.empty()) return true;
+    // Keys typed in one go are taken together, with one write of what they drew.
+    if (host::input_is_terminal() && fill(0)) decode(keys::More::may_follow);
+    if (!codes.empty()) return true;
+    host::flush_output();
     if (end_of_input) {
         // Nothing more will come: wait as a poll would, rather than spin.
         usleep(kPollMilliseconds * 1000);

@@ -10,15 +10,6 @@ namespace {
 alignas(16) unsigned char arena[640 * 1024];
 }  // namespace
 
-namespace platform {
-
-void exit_program(int status) {
-    host::restore_terminal();
-    std::exit(status);
-}
-
-}  // namespace platform
-
 int main() {
     heap_init(arena, sizeof arena);
     host::start_terminal();

@@ -65,12 +65,16 @@ std::string find_entry(const std::string& directory, const std::string& name, bo
         struct stat info;
         return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
     };
-    if (acceptable(prefix + name)) return name;
+    // A path's names are mostly spelt as stored; a command word arrives in upper case, and
+    // the PATH directories' listings tell which spellings exist, so only those are looked at.
+    if (!executable_file && acceptable(prefix + name)) return name;
     const Listing* listing = listing_of(directory.empty() ? "." : directory);
-    if (!listing) return "";
+    if (!listing) return executable_file && acceptable(prefix + name) ? name : "";
     auto range = listing->names.equal_range(upper(name));
     for (auto it = range.first; it != range.second; ++it)
-        if (acceptable(prefix + it->second)) return it->second;
+        if (it->second == name && acceptable(prefix + name)) return name;
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second != name && acceptable(prefix + it->second)) return it->second;
     return "";
 }
 

@@ -1,12 +1,13 @@
-// Starting a program the way DOS EXEC does, on a pseudo-terminal: the command processor
-// named by COMSPEC is a POSIX shell, "/c command" becomes "-c command".  The child's output
-// goes to the terminal and into the screen model; keys typed meanwhile go to the child.
+// Starting a program the way DOS EXEC does, on the session's pseudo-terminal: the command
+// processor named by COMSPEC is a POSIX shell, "/c command" becomes "-c command".  The
+// child's output goes to the terminal and into the screen model; keys typed meanwhile go to
+// the child, and what it leaves unread comes back to kov.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,30 +23,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr int kPollMilliseconds = 50;
-
-void write_all(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-// The child's window: the PC's 80x25, or less when the real window is smaller.
-winsize child_window() {
-    int rows, columns;
-    host::terminal_size(rows, columns);
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(std::min(rows, int{ScreenModel::kRows}));
-    size.ws_col = static_cast<unsigned short>(std::min(columns, int{ScreenModel::kColumns}));
-    return size;
-}
 
 // "/c COMMAND rest": the command word resolved as DOS resolves a program name, the rest
 // unchanged.
@@ -90,48 +67,77 @@ std::vector<std::string> program_arguments(const std::string& program, const cha
 
 namespace {
 
-// Relays between the terminal and the child until it ends; returns its wait status.  resized
-// tells whether the window changed meanwhile.
-int relay(pid_t child, int master, host::ChildScreen& child_screen, bool& resized) {
-    bool keys_from_terminal = host::input_is_terminal();
+// Keys typed meanwhile, on their way to the child: never written while the child's terminal
+// is full, so that kov keeps reading the child's output and neither waits on the other.
+struct KeyQueue {
+    std::string bytes;
+    size_t sent = 0;
+    bool any = false;  // keys went to the child, which may have left some unread
+
+    size_t waiting() const { return bytes.size() - sent; }
+    void push(const char* data, size_t length) {
+        if (sent == bytes.size()) bytes.clear(), sent = 0;
+        bytes.append(data, length);
+    }
+    void send(int master) {
+        while (waiting() > 0) {
+            ssize_t written = write(master, bytes.data() + sent, waiting());
+            if (written <= 0) return;
+            sent += static_cast<size_t>(written);
+            any = true;
+        }
+    }
+};
+
+// A paste larger than this waits in the terminal until the child has taken some.
+constexpr size_t kMostKeysHeld = 1 << 16;
+
+// Relays between the terminal and the child until it ends; returns its wait status.  The
+// keyboard is looked at before each piece of output, so that Ctrl-C reaches a child that
+// floods the screen at once.
+int relay(pid_t child, int master, host::ChildScreen& child_screen, KeyQueue& keys, bool keys_from_terminal,
+          bool& resized) {
+    int ends = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     int status = 0;
     bool ended = false;
-    char buffer[4096];
-    for (;;) {
+    bool keyboard_open = keys_from_terminal;
+    static char buffer[65536];
+    while (!ended) {
         if (host::take_resize()) {
             resized = true;
-            winsize size = child_window();
-            ioctl(master, TIOCSWINSZ, &size);
-            child_screen.resize(size.ws_row, size.ws_col);
+            host::follow_window();
+            host::give_window_size();
+            child_screen.resize();
         }
-        pollfd entries[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        int count = keys_from_terminal && !ended ? 2 : 1;
-        int ready = poll(entries, static_cast<nfds_t>(count), ended ? 20 : kPollMilliseconds);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && (entries[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-            ssize_t got = read(master, buffer, sizeof buffer);
-            if (got > 0) {
-                write_all(STDOUT_FILENO, buffer, static_cast<size_t>(got));
-                child_screen.feed(buffer, static_cast<size_t>(got));
-                continue;
-            }
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            break;  // every copy of the child's terminal is closed
+        pollfd entries[3] = {{master, POLLIN, 0}, {ends, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        if (keys.waiting() > 0) entries[0].events |= POLLOUT;
+        nfds_t count = keyboard_open && keys.waiting() < kMostKeysHeld ? 3 : 2;
+        int ready = poll(entries, count, ends >= 0 ? -1 : 10);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
         }
-        if (count == 2 && ready > 0 && (entries[1].revents & POLLIN)) {
+        if (count == 3 && (entries[2].revents & (POLLIN | POLLHUP | POLLERR))) {
             ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got > 0) write_all(master, buffer, static_cast<size_t>(got));
+            if (got > 0)
+                keys.push(buffer, static_cast<size_t>(got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                keyboard_open = false;  // a terminal that hung up: the child is left to end
         }
-        if (ended) {
-            if (ready == 0) break;  // output drained
-            continue;
+        if (keys.waiting() > 0) keys.send(master);
+        if (entries[0].revents & POLLIN) {
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got > 0) child_screen.show(buffer, static_cast<size_t>(got));
         }
-        if (waitpid(child, &status, WNOHANG) == child) ended = true;
+        if (ends < 0 || (entries[1].revents & POLLIN)) {
+            pid_t waited = waitpid(child, &status, WNOHANG);
+            if (waited == child || (waited < 0 && errno != EINTR)) ended = true;
+        }
     }
-    if (!ended) {
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (ends >= 0) close(ends);
+    // What the child wrote before it ended is all in its terminal now.
+    ssize_t got;
+    while ((got = read(master, buffer, sizeof buffer)) > 0) child_screen.show(buffer, static_cast<size_t>(got));
     return status;
 }
 
@@ -157,54 +163,70 @@ int32_t run_program(const char* path, const char* command_tail) {
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     argv.push_back(nullptr);
 
-    host::suspend_terminal();
-    winsize size = child_window();
-    int master = -1, slave = -1;
-    char slave_name[128];
-    if (openpty(&master, &slave, slave_name, nullptr, &size) != 0) {
-        set_error_number(host::dos_error(errno));
+    bool keys_from_terminal = host::input_is_terminal();
+    bool shows_on_terminal = host::output_is_terminal();
+    int error = 0;
+    if ((keys_from_terminal || shows_on_terminal) && !host::open_child_terminal(error)) {
+        set_error_number(error);
         return -1;
     }
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    int master = host::child_master(), slave = host::child_slave();
+    // Children start in the terminal's own colours.
+    host::emit_control("\x1b[0m");
+    host::suspend_terminal();
+    if (master >= 0) host::give_window_size();
 
     // Started without copying the shell (posix_spawn does not duplicate its memory as fork
-    // does): a session of its own, whose controlling terminal is the new one, opened as its
-    // standard input, output and error; the signals the shell ignores are its own again.
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, slave_name, O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&files, STDIN_FILENO, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&files, STDIN_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGPIPE);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // does), in a process group of its own that has the terminal while it runs; the signals
+    // kov ignores or catches are the child's own again.  Where kov's input or output is not
+    // a terminal, the child has it as it is, so that it sees the end of the input.
+    // The same for every child of the session, so made once.
+    static posix_spawn_file_actions_t files;
+    static posix_spawnattr_t attributes;
+    static bool prepared = false;
+    if (!prepared) {
+        posix_spawn_file_actions_init(&files);
+        if (keys_from_terminal) posix_spawn_file_actions_adddup2(&files, slave, STDIN_FILENO);
+        if (shows_on_terminal) {
+            posix_spawn_file_actions_adddup2(&files, slave, STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&files, slave, STDERR_FILENO);
+        }
+        if (master >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&files, slave);
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults, none;
+        sigemptyset(&defaults);
+        for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTTOU, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGTTIN})
+            sigaddset(&defaults, number);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        prepared = true;
+    }
     pid_t child = -1;
     int spawn_error = posix_spawn(&child, argv[0], &files, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    close(slave);
     if (spawn_error != 0) {
-        close(master);
+        if (master >= 0) host::take_back_terminal(false, false);
+        host::resume_terminal();
         set_error_number(host::dos_error(spawn_error));
         return -1;
     }
 
-    int status;
+    int status = 0;
     bool resized = false;
-    {
-        host::ChildScreen child_screen(size.ws_row, size.ws_col);
-        status = relay(child, master, child_screen, resized);
-        child_screen.finish();
+    if (master < 0) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        KeyQueue keys;
+        {
+            host::ChildScreen child_screen;
+            status = relay(child, master, child_screen, keys, keys_from_terminal, resized);
+        }
+        host::keys_typed_ahead(host::take_back_terminal(WIFSIGNALED(status), keys.any));
+        host::keys_typed_ahead(keys.bytes.substr(keys.sent));
     }
-    close(master);
     host::resume_terminal();
     // The terminal rearranged what it showed when the window changed (some reflow the
     // rows), so the screen is drawn again from the model, which the child's output went into.

@@ -31,15 +31,30 @@ uint8_t nearest(int red, int green, int blue) {
     return static_cast<uint8_t>(best);
 }
 
-uint8_t pc_colour(const VTermScreen* screen, VTermColor colour, uint8_t default_colour) {
+// The palette of the 256 indexed colours is the terminal model's: its screen's, or its state's.
+uint8_t pc_colour(const VTermScreen* screen, const VTermState* state, VTermColor colour, uint8_t default_colour) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return default_colour;
     if (VTERM_COLOR_IS_INDEXED(&colour)) {
         uint8_t index = colour.indexed.idx;
         if (index < 8) return kPcToAnsi[index];
         if (index < 16) return static_cast<uint8_t>(8 + kPcToAnsi[index - 8]);
-        vterm_screen_convert_color_to_rgb(screen, &colour);
+        if (screen)
+            vterm_screen_convert_color_to_rgb(screen, &colour);
+        else
+            vterm_state_convert_color_to_rgb(state, &colour);
     }
     return nearest(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+}
+
+uint8_t combine(uint8_t foreground, uint8_t background, bool bold, bool underline, bool reverse, bool monochrome) {
+    if (monochrome && underline && foreground == 7) foreground = 1;
+    if (bold && foreground < 8) foreground = static_cast<uint8_t>(foreground + 8);
+    if (reverse) {
+        uint8_t swapped = foreground;
+        foreground = background;
+        background = swapped;
+    }
+    return static_cast<uint8_t>(background << 4 | foreground);
 }
 
 }  // namespace
@@ -66,20 +81,18 @@ std::string sgr(uint8_t attribute, bool monochrome) {
 }
 
 uint8_t attribute_of(const VTermScreen* screen, const VTermScreenCell& cell, bool monochrome) {
-    uint8_t foreground = pc_colour(screen, cell.fg, 7);
-    uint8_t background = pc_colour(screen, cell.bg, 0);
-    if (monochrome && cell.attrs.underline && foreground == 7) foreground = 1;
-    if (cell.attrs.bold && foreground < 8) foreground = static_cast<uint8_t>(foreground + 8);
-    if (cell.attrs.reverse) {
-        uint8_t swapped = foreground;
-        foreground = background;
-        background = swapped;
-    }
-    return static_cast<uint8_t>(background << 4 | foreground);
+    return combine(pc_colour(screen, nullptr, cell.fg, 7), pc_colour(screen, nullptr, cell.bg, 0), cell.attrs.bold,
+                   cell.attrs.underline, cell.attrs.reverse, monochrome);
 }
 
-uint8_t character_of(const VTermScreenCell& cell) {
-    uint32_t codepoint = cell.chars[0];
+uint8_t attribute_of(const VTermState* state, const Pen& pen) {
+    return combine(pc_colour(nullptr, state, pen.foreground, 7), pc_colour(nullptr, state, pen.background, 0), pen.bold,
+                   pen.underline, pen.reverse, false);
+}
+
+uint8_t character_of(const VTermScreenCell& cell) { return character_of(cell.chars[0]); }
+
+uint8_t character_of(uint32_t codepoint) {
     if (codepoint == 0 || codepoint == static_cast<uint32_t>(-1)) return ' ';
     int byte = cp437::from_unicode(codepoint);
     if (byte <= 0) return '?';

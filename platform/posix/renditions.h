@@ -21,7 +21,15 @@ std::string sgr(uint8_t attribute, bool monochrome);
 // is foreground 1.
 uint8_t attribute_of(const VTermScreen* screen, const VTermScreenCell& cell, bool monochrome);
 
+// The pen of libvterm's terminal state, as its callbacks report it; its PC attribute in colour.
+struct Pen {
+    VTermColor foreground, background;
+    bool bold = false, underline = false, reverse = false;
+};
+uint8_t attribute_of(const VTermState* state, const Pen& pen);
+
 // The CP437 byte of a libvterm cell ("?" when code page 437 has no such character).
 uint8_t character_of(const VTermScreenCell& cell);
+uint8_t character_of(uint32_t codepoint);
 
 }  // namespace renditions

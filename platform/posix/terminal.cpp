@@ -1,5 +1,6 @@
-// The real terminal: raw mode, buffered output, renditions, the scroll region that makes the
-// top 25 rows behave like the PC's screen, and putting everything back at the end.
+// The real terminal: raw mode, buffered output, renditions, a screen model of the window's
+// size, and putting everything back at the end.  Output that is not a terminal, or a terminal
+// that takes no control sequences, gets the text alone.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -25,7 +26,6 @@ std::string pending;
 int tty_fd = -1;  // the terminal whose modes we changed
 termios saved_modes;
 bool modes_changed = false;
-bool scroll_region = false;
 int known_attribute = -1;  // -1: the terminal's rendition is not known
 volatile sig_atomic_t resized = 0;
 // Bracketed paste: a paste arrives marked as one, so it can be taken or refused whole.
@@ -48,10 +48,19 @@ void write_all(int fd, const char* bytes, size_t length) {
     }
 }
 
+// Asked once: every command would otherwise ask again.
+enum class Answer : signed char { unknown = -1, no, yes };
+Answer input_terminal = Answer::unknown, output_terminal = Answer::unknown, controls = Answer::unknown;
+
+bool ask(Answer& answer, bool (*question)()) {
+    if (answer == Answer::unknown) answer = question() ? Answer::yes : Answer::no;
+    return answer == Answer::yes;
+}
+
 // Only what is safe in a signal handler: the modes back and the renditions reset.
 void restore_modes() {
-    static const char reset[] = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q\x1b[?2004l";
-    if (output_is_terminal()) write_all(STDOUT_FILENO, reset, sizeof reset - 1);
+    static const char reset[] = "\x1b[0m\x1b[0 q\x1b[?2004l";
+    if (controls == Answer::yes) write_all(STDOUT_FILENO, reset, sizeof reset - 1);
     if (modes_changed) tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
     modes_changed = false;
 }
@@ -76,8 +85,18 @@ bool no_colour_wanted() {
 
 ScreenModel& screen() { return the_screen; }
 
-bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
-bool output_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+bool input_is_terminal() {
+    return ask(input_terminal, [] { return isatty(STDIN_FILENO) == 1; });
+}
+bool output_is_terminal() {
+    return ask(output_terminal, [] { return isatty(STDOUT_FILENO) == 1; });
+}
+bool terminal_controls() {
+    return ask(controls, [] {
+        const char* term = std::getenv("TERM");
+        return output_is_terminal() && term && *term && std::strcmp(term, "dumb") != 0;
+    });
+}
 
 bool monochrome() {
     static const bool answer = no_colour_wanted();
@@ -115,7 +134,7 @@ void flush_output() {
 }
 
 void use_attribute(uint8_t attribute) {
-    if (known_attribute == attribute) return;
+    if (known_attribute == attribute || !terminal_controls()) return;
     emit(renditions::sgr(attribute, monochrome()));
     known_attribute = attribute;
 }
@@ -123,12 +142,19 @@ void use_attribute(uint8_t attribute) {
 uint8_t terminal_attribute() { return known_attribute < 0 ? 0x07 : static_cast<uint8_t>(known_attribute); }
 
 void emit_cursor_position(int row, int column) {
+    if (!terminal_controls()) return;
     char text[24];
     int length = std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
     emit(text, static_cast<size_t>(length));
 }
 
-void emit_cursor_shape() { emit(the_screen.block_cursor ? "\x1b[2 q" : "\x1b[4 q"); }
+void emit_cursor_shape() {
+    if (terminal_controls()) emit(the_screen.block_cursor ? "\x1b[2 q" : "\x1b[4 q");
+}
+
+void emit_control(const char* sequence) {
+    if (terminal_controls()) emit(sequence, std::strlen(sequence));
+}
 
 void emit_glyph(uint8_t character) {
     char bytes[4];
@@ -136,6 +162,9 @@ void emit_glyph(uint8_t character) {
 }
 
 void start_terminal() {
+    // kov's own text wraps where its line editor folds a long line: at the PC's 80 columns,
+    // or at the edge of a narrower window.
+    the_screen.set_line_width(ScreenModel::kColumns);
     if (input_is_terminal())
         tty_fd = STDIN_FILENO;
     else if (output_is_terminal())
@@ -159,9 +188,8 @@ void start_terminal() {
     // kov reads keys itself; a Ctrl-C that still arrives as a signal does not end it.
     signal(SIGINT, SIG_IGN);
 
-    if (!output_is_terminal()) return;
-    // A taller window scrolls only the PC's 25 rows, so the screen model stays right.
-    set_scroll_region();
+    follow_window();
+    if (!terminal_controls()) return;
     use_attribute(the_screen.attribute());
     emit("\x1b[H\x1b[2J");
     emit_cursor_shape();
@@ -170,31 +198,27 @@ void start_terminal() {
 }
 
 void suspend_terminal() {
-    if (output_is_terminal()) emit(kPasteOff);
+    emit_control(kPasteOff);
     flush_output();
 }
 
-void set_scroll_region() {
+void follow_window() {
+    if (!output_is_terminal()) return;
     int rows, columns;
     terminal_size(rows, columns);
-    bool wanted = rows > ScreenModel::kRows;
-    if (wanted)
-        emit("\x1b[1;25r");
-    else if (scroll_region)
-        emit("\x1b[r");
-    scroll_region = wanted;
+    if (rows != the_screen.rows() || columns != the_screen.columns()) the_screen.resize(rows, columns);
 }
 
 void repaint() {
-    if (!output_is_terminal()) return;
-    set_scroll_region();
+    follow_window();
+    if (!terminal_controls()) return;
     use_attribute(0x07);
     emit("\x1b[H\x1b[2J");
     // Rows are cut at the window's edge rather than wrapped.
     emit("\x1b[?7l");
-    for (int row = 0; row < ScreenModel::kRows; ++row) {
+    for (int row = 0; row < the_screen.rows(); ++row) {
         emit_cursor_position(row, 0);
-        for (int column = 0; column < ScreenModel::kColumns; ++column) {
+        for (int column = 0; column < the_screen.columns(); ++column) {
             use_attribute(the_screen.attribute_at(row, column));
             emit_glyph(the_screen.character(row, column));
         }
@@ -207,11 +231,10 @@ void repaint() {
 
 void resume_terminal() {
     known_attribute = -1;
-    set_scroll_region();
     use_attribute(the_screen.attribute());
     emit_cursor_shape();
     emit_cursor_position(the_screen.row(), the_screen.column());
-    if (output_is_terminal()) emit(kPasteOn);
+    emit_control(kPasteOn);
     flush_output();
 }
 
@@ -221,3 +244,19 @@ void restore_terminal() {
 }
 
 }  // namespace host
+
+namespace platform {
+
+void exit_program(int status) {
+    // The console is left in light grey by a last blank, which on a POSIX terminal would
+    // indent the prompt of the shell that comes next: the cursor goes back over blanks.
+    const ScreenModel& model = host::screen();
+    bool blank_before = model.column() > 0;
+    for (int column = 0; column < model.column(); ++column)
+        if (model.character(model.row(), column) != ' ') blank_before = false;
+    if (blank_before && host::output_is_terminal()) host::emit("\r", 1);
+    host::restore_terminal();
+    std::exit(status);
+}
+
+}  // namespace platform

@@ -20,15 +20,19 @@ TIMEOUT_SECONDS = 10
 
 
 class Window:
-    def __init__(self, kov, directory):
-        self.socket = f"kov-resize-{os.getpid()}"
-        self.target = "resize"
+    """kov in a tmux window of its own; after kov the pane's shell writes its status to a file
+    and a line "after kov" on the screen."""
+
+    def __init__(self, kov, directory, columns=80, rows=25, env=()):
+        self.socket = f"kov-{os.path.basename(directory)}"
+        self.target = "kov"
         # The status goes through a file: tmux does not always learn it when the pane's
         # terminal closes before the process is reaped.
         self.status_file = os.path.join(directory, "status")
+        settings = " ".join(env)
         command = (f"env -i TERM=xterm-256color COMSPEC=/bin/sh PATH={os.environ.get('PATH', '/usr/bin:/bin')} "
-                   f"LANG=C.UTF-8 {kov}; echo $? > {self.status_file}")
-        self.tmux("new-session", "-d", "-s", self.target, "-x", "80", "-y", "25", "-c", directory, command)
+                   f"LANG=C.UTF-8 {settings} {kov}; echo $? > {self.status_file}; printf 'after kov\\n'; sleep 600")
+        self.tmux("new-session", "-d", "-s", self.target, "-x", str(columns), "-y", str(rows), "-c", directory, command)
         self.tmux("set-option", "-t", self.target, "remain-on-exit", "on")
         self.tmux("set-option", "-t", self.target, "window-size", "manual")
 
@@ -44,8 +48,8 @@ class Window:
     def rows(self):
         return self.screen().split("\n")
 
-    def wait_for(self, predicate, what):
-        deadline = time.time() + TIMEOUT_SECONDS
+    def wait_for(self, predicate, what, timeout=TIMEOUT_SECONDS):
+        deadline = time.time() + timeout
         while time.time() < deadline:
             if predicate(self.rows()):
                 return True
