@@ -266,9 +266,18 @@ def typed(kov, work):
     kov_session.kill()
     dash_session.kill()
     kov_each, dash_each = statistics.median(kov_times), statistics.median(dash_times)
+    # What kov cannot do without: its command processor started and waited for, here from
+    # this script with nothing typed or shown.
+    processor = ["/bin/sh", "-c", "true"]
+    starts = []
+    for _ in range(TYPED_RUNS):
+        began = time.perf_counter()
+        os.waitpid(os.posix_spawn(processor[0], processor, env), 0)
+        starts.append(time.perf_counter() - began)
+    start_each = statistics.median(starts)
     print(f"typed external commands: kov `true` {kov_each * 1e6:,.0f} us each, dash -i `/bin/true` "
           f"{dash_each * 1e6:,.0f} us each (medians of {TYPED_RUNS}); kov/dash {kov_each / dash_each:.2f}x "
-          f"(goal: at most 1.05x)")
+          f"(goal: at most 1.05x); `sh -c true` alone {start_each * 1e6:,.0f} us, kov/that {kov_each / start_each:.2f}x")
 
 
 def kov_process(session):
