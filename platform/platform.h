@@ -41,8 +41,8 @@ struct CursorPos {
 void console_set_colour(uint8_t colour);
 
 // Writes bytes at the cursor.  13 returns to column 1, 10 moves down one row and keeps the
-// column, 7 sounds the bell; every other byte is a glyph.  Past column 80 the text wraps;
-// below the last row (25, or every row of a 43- or 50-line mode) the screen scrolls up.
+// column, 7 sounds the bell; every other byte is a glyph.  Past the last column of
+// screen_size() the text wraps; below its last row the screen scrolls up.
 void console_write(const char* bytes, size_t length);
 
 // Writes every byte as its glyph, control bytes included (7 shows the dot, 13 the note), so
@@ -58,6 +58,15 @@ void console_clear_to_end_of_row();
 CursorPos console_cursor();
 void console_goto(CursorPos position);
 void console_set_cursor_shape(CursorShape shape);
+
+struct ScreenSize {
+    uint8_t columns;
+    uint8_t rows;
+};
+
+// The text screen the console writes on: on DOS 80 columns and the rows of the text mode
+// (25, 43 or 50); on a terminal the window's size, which may change between two calls.
+ScreenSize screen_size();
 
 // Direct video on: cells are written into video memory; off: through the BIOS.
 bool console_direct_video();

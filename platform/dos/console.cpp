@@ -198,6 +198,8 @@ void console_set_cursor_shape(CursorShape shape) {
     video(0x0100, 0, shape == CursorShape::block ? uint8_t(underline_shape) : underline_shape);
 }
 
+ScreenSize screen_size() { return ScreenSize{columns, rows}; }
+
 bool console_direct_video() { return direct_video; }
 void console_set_direct_video(bool on) { direct_video = on; }
 

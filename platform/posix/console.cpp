@@ -107,6 +107,12 @@ void console_set_cursor_shape(CursorShape shape) {
     host::emit_cursor_shape();
 }
 
+// The model follows the window (see follow_window); kov's own text wraps where it does.
+ScreenSize screen_size() {
+    const ScreenModel& model = host::screen();
+    return ScreenSize{static_cast<uint8_t>(model.columns()), static_cast<uint8_t>(model.rows())};
+}
+
 bool console_direct_video() { return direct_video; }
 void console_set_direct_video(bool on) { direct_video = on; }
 

@@ -82,7 +82,7 @@ void reset(size_t heap_size) {
 }
 
 std::string row(int number) {
-    char buffer[ScreenModel::kColumns + 1];
+    char buffer[ScreenModel::kMaxColumns + 1];
     current->screen.row_text(number - 1, buffer, sizeof buffer);
     return buffer;
 }
@@ -139,6 +139,10 @@ CursorPos console_cursor() {
 
 void console_goto(CursorPos position) { current->screen.move_to(position.row - 1, position.column - 1); }
 void console_set_cursor_shape(CursorShape shape) { current->cursor_shape = shape; }
+// Set with machine().screen.resize(rows, columns); 80x25 after reset().
+ScreenSize screen_size() {
+    return ScreenSize{static_cast<uint8_t>(current->screen.columns()), static_cast<uint8_t>(current->screen.rows())};
+}
 bool console_direct_video() { return current->direct_video; }
 void console_set_direct_video(bool on) { current->direct_video = on; }
 

@@ -1,5 +1,6 @@
-// The unit tests' machine: an 80x25 screen model, scripted keys, a private environment, an
-// in-memory file system with drive C:, recorded program starts, a settable clock.
+// The unit tests' machine: a screen model (80x25 unless a test resizes it), scripted keys,
+// a private environment, an in-memory file system with drive C:, recorded program starts, a
+// settable clock.
 #pragma once
 
 #include <cstdint>
