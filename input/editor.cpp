@@ -13,21 +13,24 @@ int16_t insert_mode = 1;
 
 namespace {
 
-constexpr uint8_t kScreenColumns = 80;
-
 // The line being edited and the positions the editor tracks.  Columns are counted along
 // the line as if the row never ended; a column past the right edge stands for a cell on
-// the rows below, where the console wrapped the text.
+// the rows below, where the console wrapped the text.  They are 16 bits wide: on a window
+// of up to 255 columns a line of 82 characters behind a long prompt reaches past 255.
 struct EditorState {
     char* line;
     int32_t limit;
     int16_t cursor_index;
     int32_t length;
     uint16_t last_key;
-    uint8_t start_row, start_column;
-    uint8_t current_row, current_column;
-    uint8_t end_row, end_column;
-    uint8_t saved_row, saved_column;
+    uint8_t start_row;
+    uint16_t start_column;
+    uint8_t current_row;
+    uint16_t current_column;
+    uint8_t end_row;
+    uint16_t end_column;
+    uint8_t saved_row;
+    uint16_t saved_column;
     bool characters_left_out;  // a typed character was refused since the line was shown
 };
 
@@ -41,15 +44,17 @@ void ring_bell() {
 // Control characters of the line show as their glyphs, so the screen matches the line.
 void echo(const char* text, uint32_t length) { platform::console_write_glyphs(text, length); }
 
-// The screen cell of a tracked position.
-platform::CursorPos screen_position(uint8_t row, uint8_t column) {
+// The screen cell of a tracked position.  The width is asked each time: a window may have
+// changed its size since the line was shown.
+platform::CursorPos screen_position(uint8_t row, uint16_t column) {
     if (column < 1) return platform::CursorPos{row, 0};
-    unsigned folded_row = row + (column - 1u) / kScreenColumns;
-    unsigned folded_column = (column - 1u) % kScreenColumns + 1;
+    const unsigned columns = platform::screen_size().columns;
+    unsigned folded_row = row + (column - 1u) / columns;
+    unsigned folded_column = (column - 1u) % columns + 1;
     return platform::CursorPos{static_cast<uint8_t>(folded_row), static_cast<uint8_t>(folded_column)};
 }
 
-void move_cursor(uint8_t row, uint8_t column) {
+void move_cursor(uint8_t row, uint16_t column) {
     platform::CursorPos position = screen_position(row, column);
     GOTO_POS(position.row, position.column);
 }
@@ -67,7 +72,7 @@ void follow_scroll() {
     editor.saved_row = static_cast<uint8_t>(editor.saved_row - shift);
 }
 
-void GET_POS(uint8_t& row, uint8_t& column) {
+void GET_POS(uint8_t& row, uint16_t& column) {
     platform::CursorPos position = platform::console_cursor();
     row = position.row;
     column = position.column;
@@ -124,7 +129,7 @@ void EDIT_CHAR() {
     e.current_column = e.end_column;
     follow_scroll();
     e.current_row = e.saved_row;
-    e.current_column = static_cast<uint8_t>(e.saved_column + 1);
+    e.current_column = static_cast<uint16_t>(e.saved_column + 1);
     move_cursor(e.current_row, e.current_column);
 }
 
@@ -189,7 +194,7 @@ void TOGGLE_INSERT() {
 void leave_line() {
     const EditorState& e = editor;
     if (e.length < 1 || e.end_column < 2) return;
-    platform::CursorPos last = screen_position(e.end_row, static_cast<uint8_t>(e.end_column - 1));
+    platform::CursorPos last = screen_position(e.end_row, static_cast<uint16_t>(e.end_column - 1));
     if (last.row > platform::console_cursor().row) GOTO_POS(last.row, last.column);
 }
 
@@ -338,7 +343,7 @@ void show_line(const char* prompt, const char* start_text, int32_t text_kept) {
     // A preloaded line that wrapped: its end is tracked along the line from the start.
     if (text_kept) {
         e.current_row = e.start_row;
-        e.current_column = static_cast<uint8_t>(e.start_column + e.length);
+        e.current_column = static_cast<uint16_t>(e.start_column + e.length);
         follow_scroll();
     }
     e.end_row = e.current_row;

@@ -189,6 +189,8 @@ void screen_put_cell(uint16_t segment, uint16_t offset, uint16_t cell) {
         current->shadow[offset + 1] = static_cast<uint8_t>(cell >> 8);
         return;
     }
+    const int row = offset / 2 / ScreenModel::kColumns, column = offset / 2 % ScreenModel::kColumns;
+    if (row >= current->screen.rows() || column >= current->screen.columns()) ++current->cells_put_outside;
     current->screen.set_cell_at_offset(offset, cell);
 }
 

@@ -35,6 +35,7 @@ struct Machine {
     int not_ready_polls = 0;       // key_ready says "no key" this many times before a key
     bool input_redirected = false; // input_exhausted once the keys are used up
     int bells = 0;
+    int cells_put_outside = 0;  // screen_put_cell calls for a cell beyond the screen's edge
     bool direct_video = true;
     platform::CursorShape cursor_shape = platform::CursorShape::underline;
     uint16_t equipment = 0x0020;  // colour 80x25

@@ -350,6 +350,46 @@ TEST_F(InputEditor, EnterLeavesTheCursorOnTheLinesLastRow) {
     }
 }
 
+// The line folds where the screen does, whatever its width: cursor moves across the fold
+// and a character inserted before it land on the cells the text was drawn on.
+TEST_F(InputEditor, LineFoldsAtTheScreensWidth) {
+    struct Case {
+        int columns;
+        size_t prompt_length;
+    };
+    const Case cases[] = {{40, 2}, {70, 2}, {120, 60}, {250, 230}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const std::string prompt(c.prompt_length, 'p');
+        const int start = static_cast<int>(4 + c.prompt_length + 1);    // the line's first column
+        const size_t first = static_cast<size_t>(c.columns - start + 1);  // cells of the line on row 2
+        const std::string typed(first + 4, 'a');
+        struct Step {
+            std::string keys;
+            std::string row2, row3;
+            int row, column;  // the cursor after Enter
+        };
+        const Step steps[] = {
+            {typed + kLeft + kLeft + kLeft + kLeft + kLeft + "X", std::string(first - 1, 'a') + "X", "aaaaa", 3, 1},
+            {typed + kLeft + kLeft + kLeft + kLeft + kLeft + "X" + kHome + "Y", "Y" + std::string(first - 1, 'a'),
+             "Xaaaaa", 3, 6},
+            {typed + kHome + kEnd + "Z", std::string(first, 'a'), "aaaaZ", 3, 6},
+        };
+        for (const Step& step : steps) {
+            SetUp();
+            fake::machine().screen.resize(25, c.columns);
+            std::memset(line, 0, sizeof line);
+            fake::type(step.keys + "\r");
+            ASSERT_EQ(EDIT_LINE(prompt.c_str(), line, 82, 0), 0);
+            EXPECT_EQ(fake::row(2), "KOV$" + prompt + step.row2);
+            EXPECT_EQ(fake::row(3), step.row3);
+            EXPECT_EQ(fake::row(4), "");
+            EXPECT_EQ(cursor_row(), step.row);
+            EXPECT_EQ(cursor_column(), step.column);
+        }
+    }
+}
+
 TEST_F(InputEditor, EnteredLineGoesIntoTheHistory) {
     EXPECT_EQ(read_keyboard("dir\r"), "dir");
     ASSERT_NE(command_history.slots[0], nullptr);

@@ -232,6 +232,149 @@ TEST_F(InputRecall, FatalErrorsEndWithStatus255) {
     EXPECT_EQ(fake::machine().out, "\n*** popup function: out of memory ***\n");
 }
 
+// Every cell of the screen, whatever its size.
+Screen whole_screen() {
+    Screen cells;
+    const ScreenModel& screen = fake::machine().screen;
+    for (int r = 0; r < screen.rows(); ++r)
+        for (int c = 0; c < screen.columns(); ++c) cells.push_back(screen.cell(r, c));
+    return cells;
+}
+
+// The text row of the window that has the highlight, or -1.
+int highlighted_row(const PopupWindow& window) {
+    for (int r = window.top + 1; r < window.top + window.height - 1; ++r)
+        if (attribute_at(r, window.left + 1) == 0x70) return r;
+    return -1;
+}
+
+std::string shown(const std::string& text, int width) {
+    std::string cut = text.substr(0, static_cast<size_t>(width));
+    return cut + std::string(static_cast<size_t>(width) - cut.size(), ' ');
+}
+
+// The window at row 2, column 10 on screens of other sizes: as on 80x25 where it fits (the
+// PC's 80 columns at most, its place kept on taller screens); on a smaller screen a
+// narrower frame with the texts cut, and fewer rows that scroll, so that every entry can
+// still be chosen.  Nothing is drawn past the screen's edge.
+TEST_F(InputRecall, WindowOnScreensOfOtherSizes) {
+    struct Case {
+        int columns, rows;
+        int width, height;  // frame included
+    };
+    const Case cases[] = {
+        {80, 25, 71, 22}, {120, 40, 71, 22}, {80, 50, 71, 22}, {70, 12, 61, 11}, {40, 8, 31, 7}, {12, 5, 3, 4},
+    };
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20; ++i) texts.push_back(i == 3 ? std::string(82, 'L') : "entry " + std::to_string(i));
+    std::vector<const char*> list;
+    for (const std::string& text : texts) list.push_back(text.c_str());
+    list.push_back(nullptr);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        SetUp();
+        fake::machine().screen.resize(c.rows, c.columns);
+        for (int r = 0; r < c.rows; ++r)
+            for (int col = 0; col < c.columns; ++col)
+                fake::machine().screen.set_cell(r, col, static_cast<uint16_t>(0x0700 | (33 + (r * 3 + col) % 90)));
+        const Screen before = whole_screen();
+        PopupWindow window;
+        ASSERT_TRUE(popup_open(window, 2, 10, list.data()));
+        ASSERT_EQ(window.width, c.width);
+        ASSERT_EQ(window.height, c.height);
+        const int right = 9 + c.width - 1, bottom = 1 + c.height - 1, text_width = c.width - 2;
+        EXPECT_EQ(character_at(1, 9), 0xC9);
+        EXPECT_EQ(character_at(1, right), 0xBB);
+        EXPECT_EQ(character_at(bottom, 9), 0xC8);
+        EXPECT_EQ(character_at(bottom, right), 0xBC);
+        // The rows shown hold the first entries in order, the first highlighted.
+        for (int r = 2; r < bottom; ++r) EXPECT_EQ(text_at(r, 10, text_width), shown(texts[r - 2], text_width)) << r;
+        EXPECT_EQ(highlighted_row(window), 2);
+
+        struct Move {
+            std::string key;
+            int chosen;
+        };
+        // End reaches the last entry whatever the rows shown; it is then on the last row.
+        const Move moves[] = {{kEnd, 19}, {kUp, 18}, {kHome, 0}, {kUp, 19}, {kDown, 0}, {kDown, 1}};
+        for (const Move& move : moves) {
+            fake::type(move.key);
+            EXPECT_EQ(popup_key(window), 0);
+            EXPECT_EQ(window.selection, move.chosen);
+            const int row = highlighted_row(window);
+            ASSERT_GE(row, 2);
+            ASSERT_LT(row, bottom);
+            EXPECT_EQ(text_at(row, 10, text_width), shown(texts[move.chosen], text_width));
+            // The rows around it show its neighbours.
+            if (row > 2) EXPECT_EQ(text_at(row - 1, 10, text_width), shown(texts[move.chosen - 1], text_width));
+            if (row < bottom - 1) EXPECT_EQ(text_at(row + 1, 10, text_width), shown(texts[move.chosen + 1], text_width));
+        }
+        EXPECT_EQ(character_at(bottom, right), 0xBC);
+        fake::type(kEnd + kEnter);
+        EXPECT_EQ(popup_key(window), 0);
+        EXPECT_EQ(popup_key(window), 1);
+        EXPECT_EQ(window.selection, 19);
+        popup_close(window);
+        EXPECT_EQ(whole_screen(), before);
+        EXPECT_EQ(fake::machine().cells_put_outside, 0);
+    }
+}
+
+// A taller screen cuts a window that starts lower only at its own bottom row.
+TEST_F(InputRecall, TallerScreenCutsTheWindowAtItsOwnBottom) {
+    std::vector<std::string> texts;
+    std::vector<const char*> list;
+    for (int i = 0; i < 20; ++i) texts.push_back("entry " + std::to_string(i));
+    for (const std::string& text : texts) list.push_back(text.c_str());
+    list.push_back(nullptr);
+    const struct {
+        int rows;
+        int last;  // the entry End selects
+    } cases[] = {{25, 13}, {43, 19}, {30, 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        SetUp();
+        fake::machine().screen.resize(c.rows, 80);
+        fake::type(kEnd + kEnter);
+        EXPECT_EQ(popup(10, 10, list.data()), c.last);
+        EXPECT_EQ(fake::machine().cells_put_outside, 0);
+    }
+}
+
+// RECALL on a screen too small for a window at row 2, column 10: the corner moves in as far
+// as needed; a screen that cannot hold a 3 by 3 window shows none.
+TEST_F(InputRecall, RecallListOnATinyScreen) {
+    struct Case {
+        int columns, rows;
+        int top, left;  // 0-based corner, or -1 when no window is shown
+    };
+    const Case cases[] = {{10, 4, 1, 7}, {11, 3, 0, 8}, {3, 3, 0, 0}, {2, 25, -1, -1}, {80, 2, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        SetUp();
+        INIT_HISTORY();
+        SAVCMD("older");
+        SAVCMD("newest");
+        fake::machine().screen.resize(c.rows, c.columns);
+        fake::machine().screen.set_cell(c.rows - 1, c.columns - 1, 0x0723);
+        const Screen marked = whole_screen();
+        if (c.top < 0) {
+            EXPECT_STREQ(RECALL_LIST(), "");
+            EXPECT_EQ(fake::machine().keys_read, 0u);
+        } else {
+            int16_t row = 0, column = 0;
+            popup_corner(row, column);
+            EXPECT_EQ(row - 1, c.top);
+            EXPECT_EQ(column - 1, c.left);
+            fake::type(kDown + kEnter);
+            EXPECT_STREQ(RECALL_LIST(), "older");
+        }
+        EXPECT_EQ(whole_screen(), marked);
+        EXPECT_EQ(fake::machine().cells_put_outside, 0);
+    }
+}
+
 class InputRecallCommand : public InputRecall {
 protected:
     void SetUp() override {
