@@ -29,14 +29,13 @@ void ScreenModel::line_feed() {
 }
 
 void ScreenModel::write_glyph(uint8_t character) {
-    int width = line_width_ < columns_ ? line_width_ : columns_;
-    if (column_ >= width) {
+    if (column_ >= columns_) {
         column_ = 0;
         line_feed();
     }
     line(row_)[column_] = static_cast<uint16_t>(attribute_ << 8 | character);
     ++column_;
-    if (column_ >= width) {
+    if (column_ >= columns_) {
         column_ = 0;
         line_feed();
     }

@@ -37,8 +37,6 @@ public:
     // A new size (clamped to 1..kMax): the cells that still fit stay, the others are blank;
     // the cursor stays inside.
     void resize(int rows, int columns);
-    // Written text wraps at this column or the model's edge, whichever comes first.
-    void set_line_width(int columns) { line_width_ = columns; }
 
     // 0-based.
     int row() const { return row_; }
@@ -70,7 +68,6 @@ private:
     int top_ = 0;
     int rows_ = kRows;
     int columns_ = kColumns;
-    int line_width_ = kMaxColumns;
     int row_ = 0;
     int column_ = 0;
     uint8_t attribute_ = 0x07;

@@ -162,9 +162,6 @@ void emit_glyph(uint8_t character) {
 }
 
 void start_terminal() {
-    // kov's own text wraps where its line editor folds a long line: at the PC's 80 columns,
-    // or at the edge of a narrower window.
-    the_screen.set_line_width(ScreenModel::kColumns);
     if (input_is_terminal())
         tty_fd = STDIN_FILENO;
     else if (output_is_terminal())

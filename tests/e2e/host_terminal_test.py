@@ -104,7 +104,48 @@ def children_see_the_whole_window(window, directory):
     window.wait_for(lambda rows: any(row.rstrip() == "after the resize" for row in rows), "SAY after the resize")
 
 
-def recall_in_a_small_window_leaves_no_debris(window, directory):
+def kovs_own_lines_wrap_at_the_window(window, directory):
+    window.wait_for(at_prompt, "the first prompt")
+    # A line of 81 characters behind the tag, edited across where 80 columns would fold it.
+    typed = "say " + "w" * 77
+    window.tmux("send-keys", "-t", window.target, "-l", typed)
+    window.tmux("send-keys", "-t", window.target, *["Left"] * 10)
+    window.tmux("send-keys", "-t", window.target, "-l", "X")
+    edited = "KOV$" + typed[:71] + "X" + typed[71:]
+    window.wait_for(lambda rows: any(row.rstrip() == edited for row in rows), "the edited line on one 120-column row")
+    window.tmux("send-keys", "-t", window.target, "Enter")
+    window.wait_for(lambda rows: any(row.rstrip() == edited[8:] for row in rows), "SAY of the edited line")
+    # SAY's own text wraps at the window's edge, not at 80 columns.
+    window.type('define symbol s "' + "s" * 60 + '"')
+    window.type("say 's''s''s'")
+    window.wait_for(lambda rows: any(row.rstrip() == "s" * 120 for row in rows)
+                    and any(row.rstrip() == "s" * 60 for row in rows), "SAY of 180 characters in rows of 120")
+    # After a resize the new width holds.
+    window.resize(70, 40)
+    time.sleep(0.3)
+    window.tmux("send-keys", "-t", window.target, "-l", typed)
+    window.tmux("send-keys", "-t", window.target, *["Left"] * 10)
+    window.tmux("send-keys", "-t", window.target, "-l", "X")
+    window.wait_for(lambda rows: any(row.rstrip() == edited[:70] for row in rows)
+                    and any(row.rstrip() == edited[70:] for row in rows), "the edited line folded at 70 columns")
+    window.tmux("send-keys", "-t", window.target, "Enter")
+    window.wait_for(lambda rows: any(row.rstrip() == edited[8:78] for row in rows), "SAY folded at 70 columns")
+
+
+def frame_rows(rows, top, left, right):
+    """The rows of a RECALL window whose corner is at the 0-based row and columns given, up to
+    its bottom edge; None when its top edge is not there."""
+    if len(rows) <= top or rows[top][left:right + 1] != "╔" + "═" * (right - left - 1) + "╗":
+        return None
+    found = [rows[top]]
+    for row in rows[top + 1:]:
+        found.append(row)
+        if row[left:left + 1] == "╚":
+            return found
+    return None
+
+
+def recall_fits_a_small_window(window, directory):
     window.wait_for(at_prompt, "the first prompt")
     for number in range(1, 16):
         window.type(f"say entry {number} " + "x" * (4 * number))
@@ -112,17 +153,22 @@ def recall_in_a_small_window_leaves_no_debris(window, directory):
     window.type("seq 1 30")
     window.wait_for(lambda rows: any(row.rstrip() == "30" for row in rows) and at_prompt(rows), "seq's output")
     before = window.screen()
-    window.tmux("send-keys", "-t", window.target, "-l", "recall")
-    window.tmux("send-keys", "-t", window.target, "Enter")
-    window.wait_for(lambda rows: any("╔" in row for row in rows), "the RECALL window")
-    rows = window.rows()
-    # The window's right edge lies beyond the terminal's: no frame piece may land on its
-    # last column, nor on its bottom row, where the terminal would put what lies beyond.
-    for row in rows[1:]:
-        if row.rstrip().endswith(("║", "╗", "╝")) and len(row.rstrip()) == 70:
-            raise AssertionError(f"a frame piece drawn at the window's edge\n{window.screen()}")
-    if "╚" in rows[-1] or "═" in rows[-1]:
-        raise AssertionError(f"the RECALL window runs off the bottom\n{window.screen()}")
+    window.type("recall")
+    # The whole frame inside the window: from row 2, column 10 to the window's right edge, its
+    # bottom edge on the last row; nine of the sixteen entries show.
+    window.wait_for(lambda rows: frame_rows(rows, 1, 9, 69) is not None, "the whole RECALL window")
+    frame = frame_rows(window.rows(), 1, 9, 69)
+    if len(frame) != 11 or frame[-1][9:70] != "╚" + "═" * 59 + "╝" or len(window.rows()[11].rstrip()) != 70:
+        raise AssertionError(f"the RECALL window does not end on the last row\n{window.screen()}")
+    for row in frame[1:-1]:
+        if row[9] != "║" or row[69] != "║":
+            raise AssertionError(f"a frame side is missing\n{window.screen()}")
+    if frame[1][10:18] != "seq 1 30" or not frame[9][10:].startswith("say entry 8 "):
+        raise AssertionError(f"the newest entries are not shown first\n{window.screen()}")
+    # End reaches the oldest entry: the texts scroll within the rows shown.
+    window.tmux("send-keys", "-t", window.target, "End")
+    window.wait_for(lambda rows: rows[10][10:].startswith("say entry 1 xxxx ") and rows[2][10:].startswith("say entry 9 "),
+                    "the oldest entry on the last row shown")
     window.tmux("send-keys", "-t", window.target, "Escape")
     window.wait_for(lambda rows: not any("╔" in row for row in rows), "the RECALL window to close")
     time.sleep(0.2)
@@ -130,6 +176,14 @@ def recall_in_a_small_window_leaves_no_debris(window, directory):
     # What was under the window is back, one row higher: the next prompt came below.
     if after_rows[:-2] != before_rows[1:-1] or after_rows[-2:] != ["KOV$recall", "KOV$"]:
         raise AssertionError(f"the screen is not as it was before RECALL\nbefore:\n{before}\nafter:\n{window.screen()}")
+    # An entry beyond the rows first shown is chosen and runs again.
+    window.type("recall")
+    window.wait_for(lambda rows: frame_rows(rows, 1, 9, 69) is not None, "the RECALL window again")
+    window.tmux("send-keys", "-t", window.target, "End")
+    window.tmux("send-keys", "-t", window.target, "Enter")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$say entry 1 xxxx", "the oldest entry at the prompt")
+    window.tmux("send-keys", "-t", window.target, "Enter")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and rows[-3].rstrip() == "entry 1 xxxx", "the entry run again")
 
 
 def nothing_indents_the_next_prompt(window, directory):
@@ -146,7 +200,8 @@ TMUX_CASES = {
     "background": (background_jobs_outlive_their_command, 80, 25),
     "paste": (a_large_paste_reaches_the_child, 80, 25),
     "window": (children_see_the_whole_window, 120, 40),
-    "recall-small": (recall_in_a_small_window_leaves_no_debris, 70, 12),
+    "wrap-wide": (kovs_own_lines_wrap_at_the_window, 120, 40),
+    "recall-small": (recall_fits_a_small_window, 70, 12),
     "exit": (nothing_indents_the_next_prompt, 80, 25),
 }
 
