@@ -11,10 +11,8 @@
 
 namespace {
 
-// Screen memory has rows of the PC's 80 cells, whatever the screen's width; a window of
-// at least 25 rows decides which texts can be chosen, a shorter one how many show at once.
+// Screen memory has rows of the PC's 80 cells, whatever the screen's width.
 constexpr int kMemoryColumns = 80;
-constexpr int kChoiceRows = 25;
 
 constexpr uint8_t kFrameAttribute = 0x1E;
 constexpr uint8_t kTextAttribute = 0x17;
@@ -35,19 +33,10 @@ void put(int row, int column, uint8_t character, uint8_t attribute) {
     PUT_CELL(screen_segment, cell_offset(row, column), make_cell(character, attribute));
 }
 
-int screen_columns() {
-    int columns = platform::screen_size().columns;
-    return columns < kMemoryColumns ? columns : kMemoryColumns;
-}
-
-int screen_rows() { return platform::screen_size().rows; }
-
-// One text row inside the frame: the text cut at the window's width, blanks behind it.  A
-// text scrolled out of the rows shown is not drawn.
+// One text row inside the frame: the text cut at the window's width, blanks behind it.
 void draw_text(const PopupWindow& window, int index, uint8_t attribute) {
-    if (index < window.first || index >= window.first + window.shown) return;
     const char* text = window.list[index];
-    int row = window.top + 1 + index - window.first;
+    int row = window.top + 1 + index;
     for (int x = 0; x < window.text_width; ++x) {
         uint8_t character = ' ';
         if (*text) character = static_cast<uint8_t>(*text++);
@@ -102,21 +91,18 @@ bool popup_open(PopupWindow& window, int16_t row, int16_t column, const char* co
     }
     if (w == 0 || n == 0) return false;
 
-    const int columns = screen_columns(), rows = screen_rows();
+    const platform::ScreenSize size = platform::screen_size();
+    const int columns = size.columns < kMemoryColumns ? size.columns : kMemoryColumns, rows = size.rows;
     int width = w + 2;
     int height = n + 2;
     if (width > columns - c0) {
         width = columns - c0;
         w = width - 2;
     }
-    const int choice_rows = rows > kChoiceRows ? rows : kChoiceRows;
-    if (height > choice_rows - r0) {
-        height = choice_rows - r0;
+    if (height > rows - r0) {
+        height = rows - r0;
         n = height - 2;
     }
-    // A screen shorter than that shows as many texts as it has rows for; the others scroll
-    // into them.
-    if (height > rows - r0) height = rows - r0;
     if (width < 3 || height < 3) popup_failure("\n*** popup function: invalid row or col argument ***\n");
 
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -125,8 +111,8 @@ bool popup_open(PopupWindow& window, int16_t row, int16_t column, const char* co
     for (size_t i = 0; i < cells; ++i) saved[i] = 0;
 
     window = PopupWindow{static_cast<int16_t>(r0), static_cast<int16_t>(c0), static_cast<int16_t>(width),
-                         static_cast<int16_t>(height), static_cast<int16_t>(w), static_cast<int16_t>(n),
-                         static_cast<int16_t>(height - 2), 0, 0, saved, list};
+                         static_cast<int16_t>(height), static_cast<int16_t>(w), static_cast<int16_t>(n), 0, saved,
+                         list};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) saved[y * width + x] = GET_CELL(screen_segment, cell_offset(r0 + y, c0 + x));
 
@@ -144,7 +130,7 @@ bool popup_open(PopupWindow& window, int16_t row, int16_t column, const char* co
         put(r0 + y, c0, kVertical, kFrameAttribute);
         put(r0 + y, right, kVertical, kFrameAttribute);
     }
-    for (int i = 0; i < window.shown; ++i) draw_text(window, i, i == 0 ? kHighlightAttribute : kTextAttribute);
+    for (int i = 0; i < n; ++i) draw_text(window, i, i == 0 ? kHighlightAttribute : kTextAttribute);
     return true;
 }
 
@@ -171,18 +157,10 @@ int32_t popup_key(PopupWindow& window) {
     for (const PopupKey& entry : kPopupKeys) {
         if (entry.scan != scan) continue;
         int chosen = chosen_after(entry.move, window.selection, window.count);
-        if (chosen >= window.first && chosen < window.first + window.shown) {
-            // Only the two rows concerned are rewritten.
-            draw_text(window, window.selection, kTextAttribute);
-            draw_text(window, chosen, kHighlightAttribute);
-            window.selection = static_cast<int16_t>(chosen);
-            break;
-        }
-        // Scrolled to bring the choice onto the first or the last row shown.
-        window.first = static_cast<int16_t>(chosen < window.first ? chosen : chosen - window.shown + 1);
+        // Only the two rows concerned are rewritten.
+        draw_text(window, window.selection, kTextAttribute);
+        draw_text(window, chosen, kHighlightAttribute);
         window.selection = static_cast<int16_t>(chosen);
-        for (int i = window.first; i < window.first + window.shown; ++i)
-            draw_text(window, i, i == chosen ? kHighlightAttribute : kTextAttribute);
         break;
     }
     return 0;
@@ -206,18 +184,11 @@ int32_t popup(int16_t row, int16_t column, const char* const* list) {
     return outcome < 0 ? -1 : window.selection;
 }
 
-bool popup_corner(int16_t& row, int16_t& column) {
-    const int columns = screen_columns(), rows = screen_rows();
-    if (columns < 3 || rows < 3) return false;
-    row = static_cast<int16_t>(rows - 1 >= 3 ? 2 : rows - 2);
-    column = static_cast<int16_t>(columns - 9 >= 3 ? 10 : columns - 2);
-    return true;
-}
-
 const char* RECALL_LIST() {
     if (!command_history.slots[0]) return "";
-    int16_t row, column;
-    if (!popup_corner(row, column)) return "";
+    // A screen without room for a 3 by 3 window at row 2, column 10 shows none.
+    const platform::ScreenSize size = platform::screen_size();
+    if (size.columns < 12 || size.rows < 4) return "";
     const char* list[kHistorySlots + 1];
     int count = 0;
     while (count < kHistorySlots && command_history.slots[count]) {
@@ -225,7 +196,7 @@ const char* RECALL_LIST() {
         ++count;
     }
     list[count] = nullptr;
-    int32_t chosen = popup(row, column, list);
+    int32_t chosen = popup(2, 10, list);
     if (chosen < 0) return "";
     return list[chosen];
 }

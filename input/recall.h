@@ -5,24 +5,19 @@
 
 int32_t RECALL(const char* text);
 
-// The chosen entry, or the empty text when there was nothing to show or the user cancelled.
+// The chosen entry, or the empty text when there was nothing to show (no history, or a
+// screen with no room for the window) or the user cancelled.
 const char* RECALL_LIST();
 
 // The 0-based index of the chosen text, or -1.  list ends with a null reference.
 int32_t popup(int16_t row, int16_t column, const char* const* list);
-
-// The corner RECALL_LIST opens the window at (1-based): row 2, column 10, moved up or left
-// only on a screen too small for a 3 by 3 window there; false on a screen smaller than that.
-bool popup_corner(int16_t& row, int16_t& column);
 
 // One shown window, for popup and for tests that look at the screen while it is up.
 struct PopupWindow {
     int16_t top, left;       // 0-based screen row and column of the frame's corner
     int16_t width, height;   // frame included
     int16_t text_width;      // cells of a text row inside the frame
-    int16_t count;           // texts that can be chosen
-    int16_t shown;           // text rows inside the frame (fewer than count on a short screen)
-    int16_t first;           // the text on the first of them
+    int16_t count;           // texts shown
     int16_t selection;
     uint16_t* saved;         // the cells under the window
     const char* const* list;

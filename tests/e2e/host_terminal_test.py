@@ -155,7 +155,8 @@ def recall_fits_a_small_window(window, directory):
     before = window.screen()
     window.type("recall")
     # The whole frame inside the window: from row 2, column 10 to the window's right edge, its
-    # bottom edge on the last row; nine of the sixteen entries show.
+    # bottom edge on the last row; the newest nine of the sixteen entries show, as a window
+    # cut at the bottom of 80x25 shows its first rows.
     window.wait_for(lambda rows: frame_rows(rows, 1, 9, 69) is not None, "the whole RECALL window")
     frame = frame_rows(window.rows(), 1, 9, 69)
     if len(frame) != 11 or frame[-1][9:70] != "╚" + "═" * 59 + "╝" or len(window.rows()[11].rstrip()) != 70:
@@ -165,10 +166,7 @@ def recall_fits_a_small_window(window, directory):
             raise AssertionError(f"a frame side is missing\n{window.screen()}")
     if frame[1][10:18] != "seq 1 30" or not frame[9][10:].startswith("say entry 8 "):
         raise AssertionError(f"the newest entries are not shown first\n{window.screen()}")
-    # End reaches the oldest entry: the texts scroll within the rows shown.
     window.tmux("send-keys", "-t", window.target, "End")
-    window.wait_for(lambda rows: rows[10][10:].startswith("say entry 1 xxxx ") and rows[2][10:].startswith("say entry 9 "),
-                    "the oldest entry on the last row shown")
     window.tmux("send-keys", "-t", window.target, "Escape")
     window.wait_for(lambda rows: not any("╔" in row for row in rows), "the RECALL window to close")
     time.sleep(0.2)
@@ -176,14 +174,16 @@ def recall_fits_a_small_window(window, directory):
     # What was under the window is back, one row higher: the next prompt came below.
     if after_rows[:-2] != before_rows[1:-1] or after_rows[-2:] != ["KOV$recall", "KOV$"]:
         raise AssertionError(f"the screen is not as it was before RECALL\nbefore:\n{before}\nafter:\n{window.screen()}")
-    # An entry beyond the rows first shown is chosen and runs again.
+    # End selects the last entry shown, inside the window; it comes back and runs again.
     window.type("recall")
     window.wait_for(lambda rows: frame_rows(rows, 1, 9, 69) is not None, "the RECALL window again")
     window.tmux("send-keys", "-t", window.target, "End")
     window.tmux("send-keys", "-t", window.target, "Enter")
-    window.wait_for(lambda rows: last_row(rows) == "KOV$say entry 1 xxxx", "the oldest entry at the prompt")
+    chosen = "say entry 8 " + "x" * 32
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" + chosen, "the last entry shown at the prompt")
     window.tmux("send-keys", "-t", window.target, "Enter")
-    window.wait_for(lambda rows: last_row(rows) == "KOV$" and rows[-3].rstrip() == "entry 1 xxxx", "the entry run again")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and chosen[4:] in [row.rstrip() for row in rows],
+                    "the entry run again")
 
 
 def nothing_indents_the_next_prompt(window, directory):

@@ -255,15 +255,18 @@ std::string shown(const std::string& text, int width) {
 
 // The window at row 2, column 10 on screens of other sizes: as on 80x25 where it fits (the
 // PC's 80 columns at most, its place kept on taller screens); on a smaller screen a
-// narrower frame with the texts cut, and fewer rows that scroll, so that every entry can
-// still be chosen.  Nothing is drawn past the screen's edge.
+// narrower frame with the texts cut and fewer rows, the texts shown being the ones that can
+// be chosen, as where a window is cut at the bottom of 80x25.  Nothing is drawn past the
+// screen's edge.
 TEST_F(InputRecall, WindowOnScreensOfOtherSizes) {
     struct Case {
         int columns, rows;
         int width, height;  // frame included
+        int last;           // the last text shown
     };
     const Case cases[] = {
-        {80, 25, 71, 22}, {120, 40, 71, 22}, {80, 50, 71, 22}, {70, 12, 61, 11}, {40, 8, 31, 7}, {12, 5, 3, 4},
+        {80, 25, 71, 22, 19}, {120, 40, 71, 22, 19}, {80, 50, 71, 22, 19},
+        {70, 12, 61, 11, 8},  {40, 8, 31, 7, 4},     {12, 5, 3, 4, 1},
     };
     std::vector<std::string> texts;
     for (int i = 0; i < 20; ++i) texts.push_back(i == 3 ? std::string(82, 'L') : "entry " + std::to_string(i));
@@ -296,25 +299,19 @@ TEST_F(InputRecall, WindowOnScreensOfOtherSizes) {
             std::string key;
             int chosen;
         };
-        // End reaches the last entry whatever the rows shown; it is then on the last row.
-        const Move moves[] = {{kEnd, 19}, {kUp, 18}, {kHome, 0}, {kUp, 19}, {kDown, 0}, {kDown, 1}};
+        const Move moves[] = {{kEnd, c.last}, {kUp, c.last - 1}, {kHome, 0}, {kUp, c.last}, {kDown, 0}, {kDown, 1}};
         for (const Move& move : moves) {
             fake::type(move.key);
             EXPECT_EQ(popup_key(window), 0);
             EXPECT_EQ(window.selection, move.chosen);
-            const int row = highlighted_row(window);
-            ASSERT_GE(row, 2);
-            ASSERT_LT(row, bottom);
-            EXPECT_EQ(text_at(row, 10, text_width), shown(texts[move.chosen], text_width));
-            // The rows around it show its neighbours.
-            if (row > 2) EXPECT_EQ(text_at(row - 1, 10, text_width), shown(texts[move.chosen - 1], text_width));
-            if (row < bottom - 1) EXPECT_EQ(text_at(row + 1, 10, text_width), shown(texts[move.chosen + 1], text_width));
+            EXPECT_EQ(highlighted_row(window), 2 + move.chosen);
+            EXPECT_EQ(text_at(2 + move.chosen, 10, text_width), shown(texts[move.chosen], text_width));
         }
         EXPECT_EQ(character_at(bottom, right), 0xBC);
         fake::type(kEnd + kEnter);
         EXPECT_EQ(popup_key(window), 0);
         EXPECT_EQ(popup_key(window), 1);
-        EXPECT_EQ(window.selection, 19);
+        EXPECT_EQ(window.selection, c.last);
         popup_close(window);
         EXPECT_EQ(whole_screen(), before);
         EXPECT_EQ(fake::machine().cells_put_outside, 0);
@@ -342,14 +339,14 @@ TEST_F(InputRecall, TallerScreenCutsTheWindowAtItsOwnBottom) {
     }
 }
 
-// RECALL on a screen too small for a window at row 2, column 10: the corner moves in as far
-// as needed; a screen that cannot hold a 3 by 3 window shows none.
+// RECALL on a screen with no room for a 3 by 3 window at row 2, column 10 shows none and
+// reads no key; the smallest screen that has room gets that window.
 TEST_F(InputRecall, RecallListOnATinyScreen) {
     struct Case {
         int columns, rows;
-        int top, left;  // 0-based corner, or -1 when no window is shown
+        bool shown;
     };
-    const Case cases[] = {{10, 4, 1, 7}, {11, 3, 0, 8}, {3, 3, 0, 0}, {2, 25, -1, -1}, {80, 2, -1, -1}};
+    const Case cases[] = {{12, 4, true}, {11, 25, false}, {80, 3, false}, {2, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
         SetUp();
@@ -358,19 +355,24 @@ TEST_F(InputRecall, RecallListOnATinyScreen) {
         SAVCMD("newest");
         fake::machine().screen.resize(c.rows, c.columns);
         fake::machine().screen.set_cell(c.rows - 1, c.columns - 1, 0x0723);
-        const Screen marked = whole_screen();
-        if (c.top < 0) {
+        const Screen before = whole_screen();
+        if (c.shown) {
+            PopupWindow window;
+            const char* list[] = {"older", "newest", nullptr};
+            ASSERT_TRUE(popup_open(window, 2, 10, list));
+            EXPECT_EQ(window.width, 3);
+            EXPECT_EQ(window.height, 3);
+            EXPECT_EQ(character_at(1, 9), 0xC9);
+            EXPECT_EQ(character_at(3, 11), 0xBC);
+            popup_close(window);
+            // One row: only the newest entry can be chosen.
+            fake::type(kDown + kEnter);
+            EXPECT_STREQ(RECALL_LIST(), "newest");
+        } else {
             EXPECT_STREQ(RECALL_LIST(), "");
             EXPECT_EQ(fake::machine().keys_read, 0u);
-        } else {
-            int16_t row = 0, column = 0;
-            popup_corner(row, column);
-            EXPECT_EQ(row - 1, c.top);
-            EXPECT_EQ(column - 1, c.left);
-            fake::type(kDown + kEnter);
-            EXPECT_STREQ(RECALL_LIST(), "older");
         }
-        EXPECT_EQ(whole_screen(), marked);
+        EXPECT_EQ(whole_screen(), before);
         EXPECT_EQ(fake::machine().cells_put_outside, 0);
     }
 }
