@@ -63,17 +63,20 @@ namespace {
 std::unique_ptr<Machine> holder;
 }  // namespace
 
+// A fresh machine is a copy of an untouched one into the last machine's place: its screen,
+// buffers and lists keep their memory, so that a fuzz input does not pay for allocating them.
 void reset_machine() {
-    holder = std::make_unique<Machine>();
+    static const Machine untouched;
+    if (holder)
+        *holder = untouched;
+    else
+        holder = std::make_unique<Machine>(untouched);
     current = holder.get();
     current->current_dir[2] = "C:\\";
     platform::set_error_number(0);
 }
 
-void release_machine() {
-    holder.reset();
-    current = nullptr;
-}
+void release_machine() { current = nullptr; }
 
 void reset(size_t heap_size) {
     reset_machine();
