@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <utility>
 
 #include "base/heap.h"
@@ -60,23 +60,23 @@ bool is_directory(const std::string& full) {
 Machine& machine() { return *current; }
 
 namespace {
-std::unique_ptr<Machine> holder;
+// The machine's own place, used again by every reset: a fuzz input then pays neither for
+// allocating the machine nor for the sanitizer's filling of it.  What the machine allocates
+// itself goes when it is released, so each input frees all it took.
+alignas(Machine) unsigned char machine_place[sizeof(Machine)];
 }  // namespace
 
-// A fresh machine is a copy of an untouched one into the last machine's place: its screen,
-// buffers and lists keep their memory, so that a fuzz input does not pay for allocating them.
 void reset_machine() {
-    static const Machine untouched;
-    if (holder)
-        *holder = untouched;
-    else
-        holder = std::make_unique<Machine>(untouched);
-    current = holder.get();
+    release_machine();
+    current = new (machine_place) Machine;
     current->current_dir[2] = "C:\\";
     platform::set_error_number(0);
 }
 
-void release_machine() { current = nullptr; }
+void release_machine() {
+    if (current) current->~Machine();
+    current = nullptr;
+}
 
 void reset(size_t heap_size) {
     reset_machine();
@@ -122,8 +122,11 @@ bool program_path(char* buffer, size_t capacity) {
 void console_set_colour(uint8_t colour) { current->screen.set_foreground(colour); }
 
 void console_write(const char* bytes, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (bytes[i] == 7) ++current->bells;
+    // memchr checks the range once, where a loop here had every byte checked on its own.
+    const char* end = bytes + length;
+    for (const char* at = bytes; const void* bell = std::memchr(at, 7, static_cast<size_t>(end - at));
+         at = static_cast<const char*>(bell) + 1)
+        ++current->bells;
     current->screen.write(bytes, length);
 }
 

@@ -73,8 +73,8 @@ struct Machine {
 // of heap_size bytes filled with CCh.
 Machine& machine();
 void reset(size_t heap_size = 640 * 1024);
-// A fresh machine alone, for a caller that sets up the heap itself; after release_machine
-// there is no machine until the next reset, which takes the released one's memory again.
+// A fresh machine alone, for a caller that sets up the heap itself; release_machine lets
+// the machine go until the next reset.
 void reset_machine();
 void release_machine();
 

@@ -2,6 +2,7 @@
 // rule written out again; then every stored entry must be a name and value DEFINE can make,
 // and SHOW SYMBOL must list and find them.
 #include <cstring>
+#include <set>
 
 #include "commands/define.h"
 #include "names/name_table.h"
@@ -51,10 +52,12 @@ void check_node(const NameNode& node, void* context) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::read_input(data, size);
     fuzz::Shell shell(in.heap_size);
-    std::vector<std::string> lines = fuzz::split_lines(in.bytes);
+    // Each line as typed after DEFINE, option word and all, made once.
+    std::vector<std::string> commands;
+    for (const std::string& line : fuzz::split_lines(in.bytes)) commands.push_back(fuzz::as_command(line, 82));
     fuzz::run_guarded([&] {
-        for (const std::string& line : lines) {
-            std::string text = fuzz::upper(fuzz::as_command(line, 82));
+        for (const std::string& command : commands) {
+            std::string text = fuzz::upper(command);
             Definition expected = parse(text);
             int32_t result = DEFINE_NAME("Symbol", symbol_table, text.c_str());
             FUZZ_CHECK(result == (expected.valid ? 1 : 0), in.bytes, text + " -> " + std::to_string(result));
@@ -68,13 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::string stored = node->value;
                 if (std::string(node->name) == bare) FUZZ_CHECK_EQ(stored, expected.value, in.bytes);
             }
-            // The same text as typed after DEFINE, option word and all.
-            DEFINE_CMD(fuzz::as_command(line, 82).c_str());
+            DEFINE_CMD(command.c_str());
         }
         WalkCheck check{&in.bytes, 0};
         NAME_WALK(symbol_table, check_node, &check);
         SHOW_NAMES(symbol_table, "Symbol", "");
-        for (const std::string& line : lines) SHOW_NAMES(symbol_table, "Symbol", fuzz::upper(fuzz::as_command(line, 82)).c_str());
+        // Listing leaves the table as it was, so a pattern already listed would only list
+        // the same names again.
+        std::set<std::string> patterns;
+        for (const std::string& command : commands) {
+            std::string pattern = fuzz::upper(command);
+            if (patterns.insert(pattern).second) SHOW_NAMES(symbol_table, "Symbol", pattern.c_str());
+        }
     });
     return 0;
 }
