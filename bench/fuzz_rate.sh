@@ -7,6 +7,9 @@ build=$1; seeds=$2; seconds=$3; shift 3
 [ $# -gt 0 ] || set -- $(cd "$seeds" && ls)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Other work on the machine lowers every rate: the load before and after says how much.
+load() { printf 'load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"; }
+load
 for target in "$@"; do
     mkdir -p "$work/$target/corpus"
     "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
@@ -15,3 +18,4 @@ for target in "$@"; do
     rate=$(sed -n 's/^stat::average_exec_per_sec: //p' "$work/$target.log" | tail -n 1)
     printf '%-26s %10s executions %8s a second\n' "$target" "${runs:-?}" "${rate:-?}"
 done
+load
