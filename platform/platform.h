@@ -91,6 +91,7 @@ enum TerminalKey : uint8_t {
     key_discard_line = 0xF2,       // the terminal's interrupt key (Ctrl-C): the line goes
     key_paste_start = 0xF3,        // the characters up to key_paste_end are one paste
     key_paste_end = 0xF4,
+    key_window_resized = 0xF5,     // the window has another size: the line is to be shown again
 };
 
 // ---------------------------------------------------------------- the system's conventions

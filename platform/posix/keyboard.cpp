@@ -90,7 +90,11 @@ void keys_typed_ahead(const std::string& bytes) {
 namespace platform {
 
 bool key_ready() {
-    if (host::take_resize()) host::repaint();
+    if (host::take_resize()) {
+        host::repaint();
+        codes.push_back(0);
+        codes.push_back(key_window_resized);
+    }
     if (!codes.empty()) return true;
     // Keys typed in one go are taken together, with one write of what they drew.
     if (host::input_is_terminal() && fill(0)) decode(keys::More::may_follow);

@@ -132,6 +132,25 @@ def kovs_own_lines_wrap_at_the_window(window, directory):
     window.wait_for(lambda rows: any(row.rstrip() == edited[8:78] for row in rows), "SAY folded at 70 columns")
 
 
+def a_line_typed_across_a_resize(window, directory):
+    window.wait_for(at_prompt, "the first prompt")
+    typed = "say " + "b" * 70
+    window.tmux("send-keys", "-t", window.target, "-l", typed)
+    window.wait_for(lambda rows: any(row.rstrip() == "KOV$" + typed for row in rows), "the line on one row")
+    # Narrower than the line: it is shown again, folded at 50, and editing lands where it shows.
+    window.resize(50, 20)
+    window.wait_for(lambda rows: any(row.rstrip() == ("KOV$" + typed)[50:] for row in rows), "the line folded at 50")
+    window.tmux("send-keys", "-t", window.target, "-l", "XY")
+    window.tmux("send-keys", "-t", window.target, "Left")
+    window.tmux("send-keys", "-t", window.target, "-l", "q")
+    shown = "KOV$" + typed + "XqY"
+    window.wait_for(lambda rows: any(row.rstrip() == shown[50:] for row in rows), "the edit after the fold")
+    window.tmux("send-keys", "-t", window.target, "Enter")
+    said = ("b" * 70 + "XqY")
+    window.wait_for(lambda rows: any(row.rstrip() == said[50:] for row in rows)
+                    and any(row.rstrip() == said[:50] for row in rows), "SAY of the edited line")
+
+
 def frame_rows(rows, top, left, right):
     """The rows of a RECALL window whose corner is at the 0-based row and columns given, up to
     its bottom edge; None when its top edge is not there."""
@@ -201,6 +220,7 @@ TMUX_CASES = {
     "paste": (a_large_paste_reaches_the_child, 80, 25),
     "window": (children_see_the_whole_window, 120, 40),
     "wrap-wide": (kovs_own_lines_wrap_at_the_window, 120, 40),
+    "resize-typing": (a_line_typed_across_a_resize, 100, 25),
     "recall-small": (recall_fits_a_small_window, 70, 12),
     "exit": (nothing_indents_the_next_prompt, 80, 25),
 }

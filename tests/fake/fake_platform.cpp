@@ -164,6 +164,7 @@ bool key_ready() {
 
 uint8_t key_read() {
     if (current->keys_read >= current->keys.size()) throw fake::OutOfKeys{};
+    if (current->keys_read == current->resize_before_key) current->screen.resize(current->resize_rows, current->resize_columns);
     return static_cast<uint8_t>(current->keys[current->keys_read++]);
 }
 

@@ -32,6 +32,10 @@ struct Machine {
     std::vector<uint8_t> shadow = std::vector<uint8_t>(4000, 0);  // DESQview's buffer
     std::string keys;           // bytes still to be read
     size_t keys_read = 0;
+    // The window takes this size just before the key of this index is read, as a terminal
+    // window resized while the user types.
+    size_t resize_before_key = static_cast<size_t>(-1);
+    int resize_rows = 25, resize_columns = 80;
     int not_ready_polls = 0;       // key_ready says "no key" this many times before a key
     bool input_redirected = false; // input_exhausted once the keys are used up
     int bells = 0;

@@ -390,6 +390,35 @@ TEST_F(InputEditor, LineFoldsAtTheScreensWidth) {
     }
 }
 
+// A resize while a line is typed: the line is shown again whole on a row of its own, folded
+// at the new width, and editing goes on in the right cells, also when the window lost the
+// rows under the line.
+TEST_F(InputEditor, LineIsShownAgainAfterTheWindowChangesItsSize) {
+    struct Case {
+        int rows_after;
+        uint8_t row_before;  // the cursor's row before the line starts
+    };
+    const Case cases[] = {{25, 1}, {10, 20}};
+    const std::string typed(60, 'b');
+    const std::string resized = ext(platform::key_window_resized);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows_after);
+        SetUp();
+        fake::machine().screen.resize(25, 120);
+        GOTO_POS(c.row_before, 1);
+        fake::machine().resize_before_key = typed.size();
+        fake::machine().resize_rows = c.rows_after;
+        fake::machine().resize_columns = 40;
+        ASSERT_EQ(edit(typed + resized + "XY" + kLeft + "q"), 0);
+        EXPECT_EQ(std::string(line), typed + "XqY");
+        int row = cursor_row();
+        ASSERT_GE(row, 2);
+        EXPECT_EQ(fake::row(row - 1), "KOV$C>" + std::string(34, 'b'));
+        EXPECT_EQ(fake::row(row), std::string(26, 'b') + "XqY");
+        EXPECT_LE(row, c.rows_after);
+    }
+}
+
 TEST_F(InputEditor, EnteredLineGoesIntoTheHistory) {
     EXPECT_EQ(read_keyboard("dir\r"), "dir");
     ASSERT_NE(command_history.slots[0], nullptr);
