@@ -353,11 +353,11 @@ void show_line(const char* prompt, const char* start_text, int32_t text_kept) {
     platform::console_set_cursor_shape(insert_mode ? platform::CursorShape::underline : platform::CursorShape::block);
 }
 
-// The window changed its size under the line: the console kept the rows it could, cut at
-// the new edge, and may have pushed rows off the top, so the rows the line was drawn on no
-// longer hold it.  It is shown again whole on a row of its own, folded at the new width,
-// with the cursor at its end.
-void redraw_line(const char* prompt) {
+// The line shown again whole on a row of its own, with the cursor at its end: after the
+// warning that characters were left out, and when the window changed its size under it (the
+// console kept the rows it could, cut at the new edge, and may have pushed rows off the top,
+// so the rows the line was drawn on no longer hold it).
+void show_line_again(const char* prompt) {
     editor.cursor_index = static_cast<int16_t>(editor.length);
     show_line(prompt, "\r\n", 1);
 }
@@ -387,8 +387,7 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
             e.characters_left_out = false;
             key_end();
             report<Msg::CHLEFT>();
-            e.cursor_index = static_cast<int16_t>(e.length);
-            show_line(prompt, "\r\n", 1);
+            show_line_again(prompt);
             continue;
         }
         if (key == 13) {
@@ -400,7 +399,7 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
             uint8_t scan = wait_for_key();
             e.last_key = scan;
             if (scan == platform::key_window_resized) {
-                redraw_line(prompt);
+                show_line_again(prompt);
                 continue;
             }
             after = handle_extended(scan);

@@ -39,8 +39,7 @@ Decoded produce(size_t consumed, uint8_t first) {
 }
 
 Decoded produce_extended(size_t consumed, uint8_t scan) {
-    Decoded result;
-    result.consumed = consumed;
+    Decoded result = produce(consumed, 0);
     result.length = 2;
     result.codes[1] = scan;
     return result;
