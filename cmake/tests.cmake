@@ -11,13 +11,13 @@ target_link_libraries(kov_unit_tests PRIVATE GTest::gtest GTest::gtest_main)
 include(GoogleTest)
 gtest_discover_tests(kov_unit_tests DISCOVERY_TIMEOUT 60)
 
-# The same tests once more on the fuzzers' heap, a malloc of the exact size for every block,
-# so that AddressSanitizer sees a byte read or written past any heap text; inside the real
-# heap's one arena it cannot.
+# The same tests once more on the fuzzers' heap, where every block lies alone between poisoned
+# bytes, so that AddressSanitizer sees a byte read or written past any heap text; inside the
+# real heap's one arena it cannot.  That heap's own tests run there too.
 set(KOV_BLOCK_HEAP_SOURCES ${KOV_SHELL_SOURCES})
 list(FILTER KOV_BLOCK_HEAP_SOURCES EXCLUDE REGEX "/base/heap\\.cpp$")
 add_executable(kov_unit_tests_block_heap ${KOV_UNIT_TESTS} ${KOV_BLOCK_HEAP_SOURCES}
-               ${CMAKE_SOURCE_DIR}/tests/fuzz/sanitized_heap.cpp
+               ${CMAKE_SOURCE_DIR}/tests/fuzz/sanitized_heap.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/sanitized_heap_test.cpp
                ${CMAKE_SOURCE_DIR}/tests/fake/fake_platform.cpp ${KOV_HOST_SHARED})
 target_include_directories(kov_unit_tests_block_heap PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(kov_unit_tests_block_heap PRIVATE ${KOV_WARNINGS} ${KOV_SANITIZE} -g -O1)

@@ -1,109 +1,161 @@
-// The heap of base/heap.h for the fuzzers: every block is its own malloc of the exact size,
-// so AddressSanitizer sees a read or write one byte past any shell text, which it cannot
-// inside the real heap's single arena.  The arena size given to heap_init becomes a budget,
-// so exhausted memory still reaches NOMEM_ABORT as it does on DOS.
+// The heap of base/heap.h for the fuzzers and the second unit-test run: every block sits
+// alone between poisoned bytes, so AddressSanitizer sees a read or write one byte before or
+// past any shell text, which it cannot inside the real heap's single arena.  The arena size
+// given to heap_init becomes a budget, so exhausted memory still reaches NOMEM_ABORT as it
+// does on DOS.
+//
+// The blocks are cut in turn from one ring of memory whose shadow this file keeps itself,
+// instead of each being a malloc: the sanitizer's allocator (a stack trace, a quarantine and
+// a size class for every block) was most of the fuzzers' time.  What it gave is kept:
+//   - a block is the exact size asked for, and everything that is not a live block (the
+//     header in front of it, the gap behind it, freed blocks) is poisoned;
+//   - a freed block is not handed out again until the whole ring has gone round, far longer
+//     than the sanitizer's own quarantine kept it;
+//   - a new block is filled with 0xBE, as the sanitizer fills fresh memory, so a read of
+//     bytes never written shows as garbage;
+//   - freeing a block twice, or a pointer that is no block, stops the run with a stack trace.
+// A wrong access is reported as "use-after-poison" with the address and the stack of the
+// access; the header names the block's size.
 #include "base/heap.h"
 
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#include <sys/mman.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
-#include "base/text.h"
-
-// The sanitizer's own record of a block's size (declared here: g++ ships no header for it).
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void* block);
 
 namespace {
 
 // Each block also pays for a header, roughly as the real heap does.
 constexpr size_t kBlockOverhead = 8;
 
-// The live blocks, in an open-addressed table that allocates only when it grows: a node
-// allocation per block would double the mallocs, and the sanitizer's bookkeeping of every
-// malloc is most of the fuzzers' time.  Their sizes come from the sanitizer itself.
-class BlockSet {
-public:
-    // The heap lives as long as the program: what is left at its end is no leak.
-    ~BlockSet() {
-        clear([](void* block) { std::free(block); });
-    }
-    void insert(void* block) {
-        if ((used_ + 1) * 2 > slots_.size()) grow();
-        size_t at = find_slot(block, true);
-        if (slots_[at] == nullptr) ++used_;
-        slots_[at] = block;
-        ++live_;
-    }
-    // False when the block is not in the set.
-    bool erase(void* block) {
-        if (slots_.empty()) return false;
-        size_t at = find_slot(block, false);
-        if (slots_[at] != block) return false;
-        slots_[at] = tombstone();
-        --live_;
-        return true;
-    }
-    template <class Visit>
-    void clear(Visit&& visit) {
-        if (used_ == 0) return;
-        for (void*& slot : slots_) {
-            if (slot != nullptr && slot != tombstone()) visit(slot);
-            slot = nullptr;
-        }
-        used_ = live_ = 0;
-    }
+// Blocks start on the alignment malloc gives.  The poisoned gap behind a block is at least
+// as wide as the sanitizer's smallest redzone.
+constexpr uintptr_t kAlign = 16;
+constexpr size_t kHeader = 16;
+constexpr size_t kGap = 16;
 
-private:
-    static void* tombstone() { return reinterpret_cast<void*>(uintptr_t{1}); }
-    size_t find_slot(void* block, bool for_insert) const {
-        size_t mask = slots_.size() - 1;
-        size_t at = (reinterpret_cast<uintptr_t>(block) >> 4) * 0x9E3779B97F4A7C15ull & mask;
-        size_t reusable = SIZE_MAX;
-        while (slots_[at] != nullptr && slots_[at] != block) {
-            if (for_insert && slots_[at] == tombstone() && reusable == SIZE_MAX) reusable = at;
-            at = (at + 1) & mask;
-        }
-        return for_insert && slots_[at] == nullptr && reusable != SIZE_MAX ? reusable : at;
-    }
-    // Room for four times the live blocks; the tombstones go.
-    void grow() {
-        size_t size = 1024;
-        while (size < (live_ + 1) * 4) size *= 2;
-        std::vector<void*> old(size, nullptr);
-        old.swap(slots_);
-        used_ = live_ = 0;
-        for (void* slot : old)
-            if (slot != nullptr && slot != tombstone()) insert(slot);
-    }
+// Room for every block one run makes between two heap_init calls, and for freed blocks to
+// wait a long time before they are reused.
+constexpr size_t kRingSize = size_t{64} << 20;
 
-    std::vector<void*> slots_;
-    size_t used_ = 0;  // slots not empty, tombstones included
-    size_t live_ = 0;  // blocks in the set
+constexpr uint32_t kLive = 0x4B4F564C;   // "LVOK" in memory
+constexpr uint32_t kFreed = 0x4B4F5646;  // "FVOK"
+
+// In front of every block, inside the poisoned bytes: only this file reads it, with the
+// sanitizer's checks off.
+struct Header {
+    size_t size;     // asked for
+    uint32_t state;  // kLive or kFreed
+    uint32_t span;   // bytes from this header to the next one
 };
+static_assert(sizeof(Header) <= kHeader, "the header fits its place");
 
-BlockSet& live_blocks() {
-    static BlockSet blocks;
-    return blocks;
-}
+uintptr_t round_up(uintptr_t value) { return (value + kAlign - 1) & ~(kAlign - 1); }
 
-size_t cost_of(void* block) { return __sanitizer_get_allocated_size(block) + kBlockOverhead; }
+uintptr_t ring_begin = 0;
+uintptr_t ring_end = 0;
+uintptr_t cursor = 0;       // where the next header goes
+uintptr_t run_start = 0;    // the first header of this run
+bool run_wrapped = false;   // this run's headers went past the ring's end and began again
 
 uintptr_t arena_base = 0;
 size_t budget = 0;
 size_t in_use = 0;
 
+[[noreturn]] void heap_fault(const char* what, const void* block) {
+    std::fprintf(stderr, "\nHEAP FAULT: %s (block %p)\n", what, block);
+    __sanitizer_print_stack_trace();
+    std::abort();
+}
+
+void make_ring() {
+    void* memory = mmap(nullptr, kRingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) heap_fault("no memory for the heap's ring", nullptr);
+    ring_begin = reinterpret_cast<uintptr_t>(memory);
+    ring_end = ring_begin + kRingSize;
+    cursor = run_start = ring_begin;
+    // Fresh pages read as addressable: the whole ring is poisoned once, and only live blocks
+    // are ever unpoisoned.
+    ASAN_POISON_MEMORY_REGION(memory, kRingSize);
+}
+
+__attribute__((no_sanitize("address"))) Header* header_of(uintptr_t block) {
+    return reinterpret_cast<Header*>(block - kHeader);
+}
+
+// Marks every block of the run that ends freed, so that a pointer kept past heap_init is
+// caught when it is used or freed again.
+__attribute__((no_sanitize("address"))) void end_run() {
+    uintptr_t at = run_start;
+    while (at != cursor) {
+        Header* header = reinterpret_cast<Header*>(at);
+        if (header->span == 0) {  // the rest of the ring was skipped at a wrap
+            at = ring_begin;
+            continue;
+        }
+        if (header->state == kLive) {
+            header->state = kFreed;
+            ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(at + kHeader), header->size);
+        }
+        at += header->span;
+    }
+    run_start = cursor;
+    run_wrapped = false;
+}
+
+// Room for span bytes at the cursor, going round the ring's end when needed but never over
+// a block of this run.
+__attribute__((no_sanitize("address"))) uintptr_t take(size_t span) {
+    if (cursor + span + kHeader > ring_end) {
+        if (run_wrapped) heap_fault("one run went round the whole heap ring", nullptr);
+        // The tail is left as it is; a header with no span tells end_run to start again.
+        if (cursor + kHeader <= ring_end) reinterpret_cast<Header*>(cursor)->span = 0;
+        run_wrapped = true;
+        cursor = ring_begin;
+    }
+    if (run_wrapped && cursor + span + kHeader > run_start) heap_fault("one run went round the whole heap ring", nullptr);
+    uintptr_t at = cursor;
+    cursor += span;
+    return at;
+}
+
+__attribute__((no_sanitize("address"))) void* carve(size_t size) {
+    size_t span = kHeader + round_up(size + kGap);
+    uintptr_t at = take(span);
+    Header* header = reinterpret_cast<Header*>(at);
+    header->size = size;
+    header->state = kLive;
+    header->span = static_cast<uint32_t>(span);
+    void* block = reinterpret_cast<void*>(at + kHeader);
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    std::memset(block, 0xBE, size);
+    return block;
+}
+
+__attribute__((no_sanitize("address"))) size_t release(void* block) {
+    uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (address < ring_begin + kHeader || address >= ring_end || (address & (kAlign - 1)) != 0)
+        heap_fault("heap_free of a pointer that is no heap block", block);
+    Header* header = header_of(address);
+    if (header->state == kFreed) heap_fault("heap_free of a block already freed", block);
+    if (header->state != kLive) heap_fault("heap_free of a pointer that is no heap block", block);
+    header->state = kFreed;
+    ASAN_POISON_MEMORY_REGION(block, header->size);
+    return header->size;
+}
+
+size_t cost_of(size_t size) { return (size ? size : 1) + kBlockOverhead; }
+
 }  // namespace
 
-// Freed blocks stay poisoned until 16 MB more have been freed: a use after free within an
-// input, or from one input into the next, is still caught, and the allocator reuses memory it
-// has already touched instead of mapping fresh pages for every input (a third of the time of
-// a short input with the default 256 MB).  Ten frames of each allocation's stack name the
-// culprit as well as thirty and cost a third as much.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=10"; }
-
-// A fresh heap forgets the shell's state of the last input; its blocks go back to malloc.
+// A fresh heap forgets the shell's state of the last run; its blocks are freed and stay
+// poisoned until the ring comes round to them.
 void heap_init(void* arena, size_t size) {
-    live_blocks().clear([](void* block) { std::free(block); });
+    if (ring_begin == 0) make_ring();
+    end_run();
     arena_base = reinterpret_cast<uintptr_t>(arena);
     budget = size;
     in_use = 0;
@@ -114,18 +166,15 @@ void heap_set_end(void*) {}
 void* heap_alloc(size_t size) {
     size_t cost = size + kBlockOverhead;
     if (cost < size || cost > budget - in_use) return nullptr;
-    void* block = std::malloc(size ? size : 1);
-    if (!block) return nullptr;
-    live_blocks().insert(block);
-    in_use += cost_of(block);
+    if (ring_begin == 0) make_ring();
+    void* block = carve(size);
+    in_use += cost_of(size);
     return block;
 }
 
 void heap_free(void* block) {
     if (!block) return;
-    if (live_blocks().erase(block)) in_use -= cost_of(block);
-    // Not ours, or freed twice: either way AddressSanitizer names it.
-    std::free(block);
+    in_use -= cost_of(release(block));
 }
 
 uintptr_t heap_top() { return arena_base + in_use; }
