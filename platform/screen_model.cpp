@@ -41,17 +41,36 @@ void ScreenModel::write_glyph(uint8_t character) {
     }
 }
 
+namespace {
+constexpr bool is_control(uint8_t b) { return b == 13 || b == 10 || b == 7; }
+}  // namespace
+
 void ScreenModel::write(const char* bytes, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
+    size_t i = 0;
+    while (i < length) {
         uint8_t b = static_cast<uint8_t>(bytes[i]);
-        if (b == 13)
-            column_ = 0;
-        else if (b == 10)
-            line_feed();
-        else if (b == 7)
+        if (is_control(b)) {
+            if (b == 13) column_ = 0;
+            if (b == 10) line_feed();
+            ++i;
             continue;
-        else
-            write_glyph(b);
+        }
+        // The glyphs up to the next control byte or the row's end go into one row, as
+        // write_glyph would put them one by one.
+        if (column_ >= columns_) {
+            column_ = 0;
+            line_feed();
+        }
+        uint16_t* cells = line(row_);
+        const uint16_t attribute = static_cast<uint16_t>(attribute_ << 8);
+        while (i < length && column_ < columns_ && !is_control(b = static_cast<uint8_t>(bytes[i]))) {
+            cells[column_++] = static_cast<uint16_t>(attribute | b);
+            ++i;
+        }
+        if (column_ >= columns_) {
+            column_ = 0;
+            line_feed();
+        }
     }
 }
 

@@ -20,35 +20,46 @@ std::string upper(std::string text) {
     return text;
 }
 
-// Resolves a DOS path against the current drive and directory to "C:\DIR\NAME".
+// Resolves a DOS path against the current drive and directory to "C:\DIR\NAME", with "."
+// and ".." folded.  Built in one string: every program start and file the shell opens comes
+// through here.
 std::string resolve(const std::string& given) {
     Machine& m = *current;
-    std::string path = upper(given);
+    const char* path = given.c_str();
     int drive = m.drive;
-    if (path.size() >= 2 && path[1] == ':') {
-        drive = path[0] - 'A';
-        path = path.substr(2);
+    if (given.size() >= 2 && path[1] == ':') {
+        char letter = path[0];
+        drive = (letter >= 'a' && letter <= 'z' ? letter - 32 : letter) - 'A';
+        path += 2;
     }
     if (drive < 0 || drive >= 26) return "";
-    std::string base = m.current_dir[drive].empty() ? std::string(1, char('A' + drive)) + ":\\" : m.current_dir[drive];
-    std::string full = (!path.empty() && path[0] == '\\') ? std::string(1, char('A' + drive)) + ":" + path : base + (base.back() == '\\' ? "" : "\\") + path;
-    // Fold "." and ".." components.
-    std::vector<std::string> parts;
-    size_t start = 3;
-    while (start <= full.size()) {
-        size_t end = full.find('\\', start);
-        if (end == std::string::npos) end = full.size();
-        std::string part = full.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+    std::string full(1, static_cast<char>('A' + drive));
+    full += ":\\";
+    full.reserve(3 + m.current_dir[drive].size() + given.size() + 1);
+    // One component onto full: "." stays, ".." goes back one, never above the root.
+    auto add = [&full](const char* part, size_t length, bool fold_case) {
+        if (length == 0 || (length == 1 && part[0] == '.')) return;
+        if (length == 2 && part[0] == '.' && part[1] == '.') {
+            if (full.size() > 3) full.resize(std::max<size_t>(full.rfind('\\'), 3));
+            return;
         }
-        start = end + 1;
-    }
-    std::string result = full.substr(0, 3);
-    for (size_t i = 0; i < parts.size(); ++i) result += (i ? "\\" : "") + parts[i];
-    return result;
+        if (full.size() > 3) full += '\\';
+        for (size_t i = 0; i < length; ++i) {
+            char c = part[i];
+            full += fold_case && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+        }
+    };
+    auto add_all = [&add](const char* text, bool fold_case) {
+        while (*text) {
+            const char* end = std::strchr(text, '\\');
+            size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
+            add(text, length, fold_case);
+            text += length + (end ? 1 : 0);
+        }
+    };
+    if (*path != '\\' && m.current_dir[drive].size() > 3) add_all(m.current_dir[drive].c_str() + 3, false);
+    add_all(path, true);
+    return full;
 }
 
 bool is_directory(const std::string& full) {

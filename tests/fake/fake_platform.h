@@ -3,6 +3,7 @@
 // settable clock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -29,7 +30,7 @@ struct ProgramStart {
 
 struct Machine {
     ScreenModel screen;
-    std::vector<uint8_t> shadow = std::vector<uint8_t>(4000, 0);  // DESQview's buffer
+    std::array<uint8_t, 4000> shadow{};  // DESQview's buffer
     std::string keys;           // bytes still to be read
     size_t keys_read = 0;
     // The window takes this size just before the key of this index is read, as a terminal

@@ -1,8 +1,9 @@
 // The whole shell on a start-up command file: the input is KOVSETUP.DAT, and the main loop
 // runs its commands (DEFINE, SET, PROMPT, GETFL, CD, SD, SAY, SHOW, external commands...)
 // for a bounded number of turns.  The limits of every text a turn leaves behind must hold.
-// A file that runs itself (or the other one) never ends: a few rounds of it show what it
-// does, and the rest would repeat them at the cost of most of the target's time.
+// A file that runs itself (or the other one) never ends: three rounds show it running again
+// on what the rounds before left behind, and further rounds would only repeat that, at the
+// cost of most of the target's time (such files made four fifths of the turns with six).
 #include "base/heap.h"
 #include "commands/cmdfile.h"
 #include "core/display.h"
@@ -25,7 +26,7 @@
 
 
 namespace {
-constexpr int kOpens = 6;  // command files opened, the start-up file's first opening included
+constexpr int kOpens = 3;  // command files opened, the start-up file's first opening included
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

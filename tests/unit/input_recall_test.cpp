@@ -461,7 +461,7 @@ TEST_F(InputRecall, UnderDesqviewTheWindowGoesIntoTheShadowBuffer) {
     const char* list[] = {"dir", nullptr};
     PopupWindow window;
     ASSERT_TRUE(popup_open(window, 2, 10, list));
-    const std::vector<uint8_t>& shadow = fake::machine().shadow;
+    const auto& shadow = fake::machine().shadow;
     const size_t corner = 1 * 160 + 9 * 2;
     EXPECT_EQ(shadow[corner], 0xC9);
     EXPECT_EQ(shadow[corner + 1], 0x1E);
@@ -469,7 +469,7 @@ TEST_F(InputRecall, UnderDesqviewTheWindowGoesIntoTheShadowBuffer) {
     EXPECT_EQ(shadow[corner + 160 + 3], 0x70);
     EXPECT_EQ(snapshot(), before);
     popup_close(window);
-    EXPECT_EQ(shadow, std::vector<uint8_t>(4000, 0));
+    EXPECT_EQ(shadow, (std::array<uint8_t, 4000>{}));
 }
 
 TEST_F(InputRecall, GetCellAndPutCellAddressTheScreen) {
