@@ -329,6 +329,8 @@ bool current_directory(char* buffer, size_t capacity) {
 bool swap_warning_due() { return std::exchange(current->swap_warning, false); }
 
 int32_t run_program(const char* path, const char* command_tail) {
+    // Room for the starts of a typical test or fuzz input at once, instead of growing by one.
+    if (current->starts.empty()) current->starts.reserve(16);
     current->starts.push_back(fake::ProgramStart{path, command_tail, {}, current->direct_video});
     if (current->starts_keep_environment) current->starts.back().environment = current->environment;
     int result = 0;
