@@ -25,40 +25,32 @@ std::string upper(std::string text) {
 // through here.
 std::string resolve(const std::string& given) {
     Machine& m = *current;
-    const char* path = given.c_str();
+    const std::string path = upper(given);
+    const char* rest = path.c_str();
     int drive = m.drive;
-    if (given.size() >= 2 && path[1] == ':') {
-        char letter = path[0];
-        drive = (letter >= 'a' && letter <= 'z' ? letter - 32 : letter) - 'A';
-        path += 2;
+    if (path.size() >= 2 && path[1] == ':') {
+        drive = path[0] - 'A';
+        rest += 2;
     }
     if (drive < 0 || drive >= 26) return "";
     std::string full(1, static_cast<char>('A' + drive));
     full += ":\\";
-    full.reserve(3 + m.current_dir[drive].size() + given.size() + 1);
-    // One component onto full: "." stays, ".." goes back one, never above the root.
-    auto add = [&full](const char* part, size_t length, bool fold_case) {
-        if (length == 0 || (length == 1 && part[0] == '.')) return;
-        if (length == 2 && part[0] == '.' && part[1] == '.') {
-            if (full.size() > 3) full.resize(std::max<size_t>(full.rfind('\\'), 3));
-            return;
-        }
-        if (full.size() > 3) full += '\\';
-        for (size_t i = 0; i < length; ++i) {
-            char c = part[i];
-            full += fold_case && c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-        }
-    };
-    auto add_all = [&add](const char* text, bool fold_case) {
+    // Each component onto full: "." stays, ".." goes back one, never above the root.
+    auto add_all = [&full](const char* text) {
         while (*text) {
             const char* end = std::strchr(text, '\\');
             size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
-            add(text, length, fold_case);
+            if (length == 2 && text[0] == '.' && text[1] == '.') {
+                full.resize(std::max<size_t>(full.rfind('\\'), 3));
+            } else if (length > 0 && !(length == 1 && text[0] == '.')) {
+                if (full.size() > 3) full += '\\';
+                full.append(text, length);
+            }
             text += length + (end ? 1 : 0);
         }
     };
-    if (*path != '\\' && m.current_dir[drive].size() > 3) add_all(m.current_dir[drive].c_str() + 3, false);
-    add_all(path, true);
+    if (*rest != '\\' && m.current_dir[drive].size() > 3) add_all(m.current_dir[drive].c_str() + 3);
+    add_all(rest);
     return full;
 }
 

@@ -109,13 +109,13 @@ __attribute__((no_sanitize("address"))) void end_run() {
 // Room for span bytes at the cursor, going round the ring's end when needed but never over
 // a block of this run.
 __attribute__((no_sanitize("address"))) uintptr_t take(size_t span) {
-    if (cursor + span + kHeader > ring_end) {
-        if (run_wrapped) heap_fault("one run went round the whole heap ring", nullptr);
+    if (cursor + span + kHeader > ring_end && !run_wrapped) {
         // The tail is left as it is; a header with no span tells end_run to start again.
-        if (cursor + kHeader <= ring_end) reinterpret_cast<Header*>(cursor)->span = 0;
+        reinterpret_cast<Header*>(cursor)->span = 0;
         run_wrapped = true;
         cursor = ring_begin;
     }
+    // Past this run's first block, or past the ring's end a second time.
     if (run_wrapped && cursor + span + kHeader > run_start) heap_fault("one run went round the whole heap ring", nullptr);
     uintptr_t at = cursor;
     cursor += span;
@@ -165,8 +165,7 @@ void heap_set_end(void*) {}
 
 void* heap_alloc(size_t size) {
     size_t cost = size + kBlockOverhead;
-    if (cost < size || cost > budget - in_use) return nullptr;
-    if (ring_begin == 0) make_ring();
+    if (cost < size || cost > budget - in_use) return nullptr;  // also before any heap_init
     void* block = carve(size);
     in_use += cost_of(size);
     return block;
