@@ -54,7 +54,9 @@ extern TextBuf<21> version_text;
     /* A command-file line not run: the file as named, the line's number, why. */  \
     X(W, LINSKIP, "%s line %d not run: %s")                                     \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
-    X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory")
+    X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
+    /* A definition that found no memory for itself: kind label, name as typed. */ \
+    X(E, NOROOM, "%s (%s) not stored: no memory left for it")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,
@@ -137,5 +139,3 @@ char* checked_text(const char* text, const char* routine);
 char* checked_text_n(const char* text, size_t length, const char* routine);
 char* checked_text_concat(const char* first, const char* second, const char* routine);
 void* checked_alloc(uint32_t size, const char* routine);
-// The environment's room comes out of the heap as well.
-void checked_env_set(const char* entry, const char* routine);

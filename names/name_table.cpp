@@ -34,6 +34,13 @@ NodeStack lookup_stack;
 // The links a store walked through, so the path can be rebalanced bottom-up afterwards.
 NameNode** store_path[kMaxHeight + 1];
 
+char* lasting_text(const char* text) {
+    size_t length = text_length(text);
+    char* copy = static_cast<char*>(heap_alloc_lasting(length + 1));
+    if (copy) text_copy(copy, text, length + 1);
+    return copy;
+}
+
 // The first value of a name sits in the node's block, right after the name, and goes with it.
 bool value_in_block(const NameNode& node) { return node.value == node.name + text_length(node.name) + 1; }
 
@@ -102,7 +109,7 @@ void grow_index(NameTable& table) {
     // A small table is walked quickly enough, and on DOS its memory is dear.
     if (table.count < kIndexFrom || table.count < table.bucket_count) return;
     uint32_t new_count = table.bucket_count ? table.bucket_count * 2 : 2 * kIndexFrom;
-    NameNode** buckets = static_cast<NameNode**>(heap_alloc(new_count * sizeof(NameNode*)));
+    NameNode** buckets = static_cast<NameNode**>(heap_alloc_lasting(new_count * sizeof(NameNode*)));
     if (!buckets) return;
     for (uint32_t i = 0; i < new_count; ++i) buckets[i] = nullptr;
     heap_free(table.buckets);
@@ -150,7 +157,7 @@ void rebuild_lead_index(NameTable& table) {
     if (table.abbreviated < kIndexFrom) return;
     uint32_t slots = 2 * kIndexFrom;
     while (slots < 2 * table.abbreviated) slots *= 2;
-    table.lead_slots = static_cast<NameNode**>(heap_alloc(slots * sizeof(NameNode*)));
+    table.lead_slots = static_cast<NameNode**>(heap_alloc_lasting(slots * sizeof(NameNode*)));
     if (!table.lead_slots) return;
     for (uint32_t i = 0; i < slots; ++i) table.lead_slots[i] = nullptr;
     table.lead_slot_count = slots;
@@ -236,7 +243,11 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
         NameNode* node = *link;
         int order = text_compare_folded(key, node->name);
         if (order == 0) {
-            char* copy = checked_text(value, "NAME_STORE");
+            char* copy = lasting_text(value);
+            if (!copy) {
+                heap_free(key);
+                return nullptr;
+            }
             if (!value_in_block(*node)) heap_free(node->value);
             node->value = copy;
             bool was_indexed = lead_indexed(*node);
@@ -249,15 +260,16 @@ NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
         link = order < 0 ? &node->left : &node->right;
     }
 
-    // The walks' stacks are sized for fewer names than this.
-    if (table.count >= 0xFFFF) NOMEM_ABORT("NAME_STORE");
-
     // The name and the first value live in the node's own block: a descent touches one block
     // per level, and each definition costs one allocation.
     size_t key_length = text_length(key);
     size_t value_length = text_length(value);
-    NameNode* node = static_cast<NameNode*>(
-        checked_alloc(static_cast<uint32_t>(sizeof(NameNode) + key_length + value_length + 2), "NAME_STORE"));
+    // The walks' stacks are sized for fewer names than this.
+    NameNode* node = table.count < 0xFFFF ? static_cast<NameNode*>(heap_alloc_lasting(sizeof(NameNode) + key_length + value_length + 2)) : nullptr;
+    if (!node) {
+        heap_free(key);
+        return nullptr;
+    }
     node->name = reinterpret_cast<char*>(node + 1);
     text_copy(node->name, key, key_length + 1);
     heap_free(key);

@@ -37,7 +37,8 @@ extern NameTable logical_table;
 // Exhausted memory ends the program naming NAME_STORE, the routine it works for.
 char* SPLIT_ABBREV(const char* text, NameNode* node);
 
-// Stores or replaces a definition; returns the table's root.
+// Stores or replaces a definition; returns the table's root, or null when the memory for it
+// is not there, and then the table is as it was.
 NameNode* NAME_STORE(NameTable& table, const char* name, const char* value);
 
 // 0 when the typed name selects the stored name.

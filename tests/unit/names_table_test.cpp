@@ -341,23 +341,24 @@ TEST_F(NameTables, LargeTableAnswersStayRightAsDefinitionsChange) {
     }
 }
 
-TEST_F(NameTables, ExhaustedMemoryStopsTheProgram) {
-    fake::reset(2048);
-    SET_COLOURS(1);
+// When the memory for a definition is not there, the table stays as it was: a new name is
+// not half stored, a redefinition keeps its old value, and the reserve is left for the next
+// lines.
+TEST_F(NameTables, ExhaustedMemoryLeavesTheTableAsItWas) {
+    fake::reset(16 * 1024);
     int stored = 0;
-    try {
-        for (;; ++stored) {
-            std::string name = "NAME" + std::to_string(stored);
-            NAME_STORE(table, name.c_str(), "some value text");
-        }
-    } catch (const fake::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 255);
+    for (;; ++stored) {
+        std::string name = "NAME" + std::to_string(stored);
+        if (!NAME_STORE(table, name.c_str(), "some value text")) break;
     }
-    EXPECT_GT(stored, 0);
-    bool reported = false;
-    for (int row = 1; row <= 25; ++row)
-        reported |= fake::row(row) == "KOV-F-NOMEM, Insufficiant dynamic memory in routine NAME_STORE";
-    EXPECT_TRUE(reported);
+    EXPECT_GT(stored, 10);
+    EXPECT_GE(heap_bytes_left(), 7u * 1024);
+    EXPECT_EQ(found(table, ("NAME" + std::to_string(stored)).c_str()), "(none)");
+    std::string longer(200, 'L');
+    EXPECT_EQ(NAME_STORE(table, "NAME0", longer.c_str()), nullptr);
+    for (int n = 0; n < stored; ++n)
+        ASSERT_EQ(found(table, ("NAME" + std::to_string(n)).c_str()), "some value text") << n;
+    EXPECT_EQ(walk(table).size(), static_cast<size_t>(stored));
 }
 
 }  // namespace
