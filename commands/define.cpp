@@ -50,7 +50,7 @@ int32_t DEFINE_NAME(const char* kind, NameTable& table, const char* text) {
     char* value_text = checked_text_n(value, value_length, "DEFINE_NAME");
     upper_ascii_in_place(typed_name);
     int32_t result = 1;
-    if (NameNode* root = NAME_STORE(table, typed_name, value_text)) {
+    if (platform::NameRef root = NAME_STORE(table, typed_name, value_text)) {
         table.root = root;
         if (!cmdfile_active) report<Msg::ADDSYM>(kind, typed_name, value_text);
     } else {

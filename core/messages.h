@@ -61,7 +61,9 @@ extern TextBuf<21> version_text;
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
     X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
     /* A definition that found no memory for itself: kind label, name as typed. */ \
-    X(E, NOROOM, "%s (%s) not stored: no memory left for it")
+    X(E, NOROOM, "%s (%s) not stored: no memory left for it")                  \
+    /* SHOW CORE's second line: what names can still have, and what they hold. */ \
+    X(I, NAMELFT, "%lu (%luK) names bytes remaining, %lu (%luK) held")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,

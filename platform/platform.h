@@ -166,6 +166,26 @@ const char* env_entry(size_t index);
 int error_number();
 void set_error_number(int number);
 
+// ---------------------------------------------------------------- memory for names
+
+// The name tables live in memory of their own, so that they neither crowd the heap nor grow
+// with KOV.COM's code.  DOS: blocks of conventional memory from DOS (48h), taken at the top
+// of memory and only as the names need them, and kept while a program runs; the host:
+// memory that grows with need.  A place in it is a NameRef; 0 is none.  A piece is at most
+// 384 bytes, and is given back with the size it was taken with.
+using NameRef = uintptr_t;
+
+NameRef names_alloc(uint16_t size);  // 0 when there is no memory for it
+void names_free(NameRef piece, uint16_t size);
+void names_read(NameRef from, void* to, uint16_t length);
+void names_write(NameRef to, const void* from, uint16_t length);
+
+struct NamesMemory {
+    uint32_t held;  // bytes taken for names (DOS: kept while a program runs)
+    uint32_t left;  // bytes that names can still have: the unused part and what more there is
+};
+NamesMemory names_memory();
+
 // ---------------------------------------------------------------- files
 
 struct Stream;  // a text-mode read stream: CR LF arrives as LF, Ctrl-Z ends the file

@@ -1,6 +1,7 @@
 #include "tests/fake/fake_platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -85,6 +86,7 @@ void reset(size_t heap_size) {
     reset_machine();
     arena.assign(heap_size, 0xCC);
     heap_init(arena.data(), arena.size());
+    current->names.budget = heap_size;
 }
 
 std::string row(int number) {
@@ -339,6 +341,44 @@ int32_t run_program(const char* path, const char* command_tail) {
     }
     if (result == -1) set_error_number(current->start_error);
     return result;
+}
+
+NameRef names_alloc(uint16_t size) {
+    fake::NamesMemory& names = current->names;
+    if (size == 0 || size > 384 || names.used + size > names.budget) return 0;
+    std::vector<uint8_t> piece(size, 0xCD);
+    NameRef place = reinterpret_cast<NameRef>(piece.data());
+    names.pieces.emplace(place, std::move(piece));
+    names.used += size;
+    return place;
+}
+
+void names_free(NameRef piece, uint16_t size) {
+    if (!piece) return;
+    fake::NamesMemory& names = current->names;
+    auto found = names.pieces.find(piece);
+    if (found == names.pieces.end() || found->second.size() != size) std::abort();
+    names.used -= size;
+    names.pieces.erase(found);
+}
+
+// Every access must lie inside one live piece.
+static uint8_t* names_bytes(NameRef place, uint16_t length) {
+    fake::NamesMemory& names = current->names;
+    auto found = names.pieces.upper_bound(place);
+    if (found == names.pieces.begin()) std::abort();
+    --found;
+    if (place + length > found->first + found->second.size()) std::abort();
+    return found->second.data() + (place - found->first);
+}
+
+void names_read(NameRef from, void* to, uint16_t length) { std::memcpy(to, names_bytes(from, length), length); }
+
+void names_write(NameRef to, const void* from, uint16_t length) { std::memcpy(names_bytes(to, length), from, length); }
+
+NamesMemory names_memory() {
+    const fake::NamesMemory& names = current->names;
+    return NamesMemory{static_cast<uint32_t>(names.used), static_cast<uint32_t>(names.budget - names.used)};
 }
 
 }  // namespace platform

@@ -28,8 +28,17 @@ struct ProgramStart {
     bool direct_video = true;  // the console's setting while the program ran
 };
 
+// The memory for names: pieces of their own, each an exact allocation (so the sanitizer sees
+// a byte past one), all given back with the machine.
+struct NamesMemory {
+    std::map<uintptr_t, std::vector<uint8_t>> pieces;
+    size_t budget = 640 * 1024;  // reset() makes it the heap's size
+    size_t used = 0;
+};
+
 struct Machine {
     ScreenModel screen;
+    NamesMemory names;
     std::array<uint8_t, 4000> shadow{};  // DESQview's buffer
     std::string keys;           // bytes still to be read
     size_t keys_read = 0;
