@@ -122,6 +122,12 @@ bool program_path(char* buffer, size_t capacity) {
     return true;
 }
 
+bool user_home_directory(char* buffer, size_t capacity) {
+    if (current->user_home.empty() || current->user_home.size() + 1 > capacity) return false;
+    std::strcpy(buffer, current->user_home.c_str());
+    return true;
+}
+
 void console_set_colour(uint8_t colour) { current->screen.set_foreground(colour); }
 
 void console_write(const char* bytes, size_t length) {
