@@ -145,12 +145,12 @@ void open_startup_file() {
         return;
     }
     size_t length = text_length(home);
-    if (length && home[length - 1] != '\\') {
+    if (length && home[length - 1] != '\\' && length + 1 < sizeof home) {
         home[length] = '\\';
         home[length + 1] = 0;
     }
     platform::Stream* stream = startup_file_in(cmdfile_dir ? cmdfile_dir : "");
-    if (!stream) stream = startup_file_in(home);
+    if (!stream && *home) stream = startup_file_in(home);
     if (stream) open_command_file(stream, checked_text("KOVSETUP.DAT", "GETFL_CMD"));
 }
 

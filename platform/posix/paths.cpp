@@ -73,10 +73,9 @@ bool program_path(char* buffer, size_t capacity) {
 
 bool user_home_directory(char* buffer, size_t capacity) {
     const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') return false;
-    std::string path = host::dos_path(home);
-    if (path.size() + 1 > capacity) return false;
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    std::string path = home && home[0] == '/' ? host::dos_path(home) : "";
+    if (path.size() + 1 > capacity) path.clear();
+    if (capacity) std::memcpy(buffer, path.c_str(), path.size() + 1);
     return true;
 }
 

@@ -8,7 +8,7 @@ The scenario's files go into work_dir/c, which is kov's current directory and th
 matches a name in its exact case only, so a scenario for both builds types them in lower
 case); kov itself is copied there too, so the directory of the running program is the
 scenario's directory as it is on DOS.  Drive C: is the host's root, so "C:\\" at the start of an env value stands for
-that directory.  The DOS key bytes become what a terminal sends: Enter "\\r", Backspace DEL,
+that directory, in DOS form; "$DRIVE" stands for it as a host path (for HOME, say).  The DOS key bytes become what a terminal sends: Enter "\\r", Backspace DEL,
 0 and a scan code an escape sequence.  As on DOS there is one frame per key byte read: an
 extended key (two bytes) has its frame twice.  status is None when kov did not end in time
 (then error says so).
@@ -97,7 +97,7 @@ def run(scenario, build_dir, work_dir):
         if value is None:
             command += ["--unset", name]
         else:
-            value = DRIVE_ROOT.sub(lambda m: root, value)
+            value = DRIVE_ROOT.sub(lambda m: root, value).replace("$DRIVE", drive)
             command += ["--env", f"{name}={value}"]
     if scenario.machine == "hercules":
         command += ["--env", "NO_COLOR=1"]

@@ -123,8 +123,9 @@ bool program_path(char* buffer, size_t capacity) {
 }
 
 bool user_home_directory(char* buffer, size_t capacity) {
-    if (current->user_home.empty() || current->user_home.size() + 1 > capacity) return false;
-    std::strcpy(buffer, current->user_home.c_str());
+    if (!current->users_have_homes) return false;
+    std::string home = current->user_home.size() + 1 > capacity ? "" : current->user_home;
+    std::strcpy(buffer, home.c_str());
     return true;
 }
 

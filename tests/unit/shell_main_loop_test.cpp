@@ -44,10 +44,13 @@ TEST_F(MainLoop, StartUpFileOnlyFromKovdirOrTheUsersHome) {
         {"C:\\EMPTY", "C:\\HOME\\ANN\\", "home"},
         {nullptr, "C:\\HOME\\BOB", "lower"},
         {nullptr, "C:\\NOWHERE", ""},
+        {nullptr, "", ""},  // no HOME: still never the starting folder
+        {"C:\\CMDS", "", "kovdir"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.home);
         SetUp();
+        fake::machine().users_have_homes = true;
         fake::machine().user_home = c.home;
         if (c.kovdir) fake::machine().environment.push_back(std::string("KOVDIR=") + c.kovdir);
         fake::add_file("C:\\KOVSETUP.DAT", "say current\r\n");   // where the shell starts
