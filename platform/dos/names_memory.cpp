@@ -14,7 +14,6 @@ using namespace dos;
 namespace {
 
 constexpr uint16_t kChunkParagraphs = 0x100;  // 4 KB
-constexpr uint32_t kChunkBytes = uint32_t(kChunkParagraphs) * 16;
 constexpr uint16_t kGranule = 4;  // room for the link of a free piece
 constexpr uint16_t kLargest = 384;
 constexpr uint16_t kClasses = kLargest / kGranule;
@@ -59,20 +58,26 @@ void push_piece(NameRef piece, uint16_t size) {
     free_pieces[size / kGranule] = piece;
 }
 
-// A fresh chunk from the top of memory; DOS's own strategy is put back at once.
-bool take_chunk() {
+// A fresh chunk from the top of memory, or the last smaller block that still holds size
+// bytes; DOS's own strategy is put back at once.
+bool take_chunk(uint16_t size) {
     call(0x21, 0x5800);
     uint16_t strategy = ax();
     call(0x21, 0x5801, 2);
-    bool taken = call(0x21, 0x4800, kChunkParagraphs);
+    uint16_t paragraphs = kChunkParagraphs;
+    bool taken = call(0x21, 0x4800, paragraphs);
+    if (!taken && ax() == 8 && uint32_t(bx()) * 16 >= size) {
+        paragraphs = bx();
+        taken = call(0x21, 0x4800, paragraphs);
+    }
     uint16_t segment = ax();
     call(0x21, 0x5801, strategy);
     if (!taken) return false;
     // What is left of the old chunk is a piece like any other.
     if (chunk_left >= kGranule) push_piece(chunk_next, uint16_t(chunk_left));
     chunk_next = NameRef(segment) << 4;
-    chunk_left = kChunkBytes;
-    held += kChunkBytes;
+    chunk_left = uint32_t(paragraphs) * 16;
+    held += chunk_left;
     return true;
 }
 
@@ -86,7 +91,7 @@ NameRef names_alloc(uint16_t size) {
     if (place) {
         pieces = read_link(place);
     } else {
-        if (chunk_left < size && !take_chunk()) return 0;
+        if (chunk_left < size && !take_chunk(size)) return 0;
         place = chunk_next;
         chunk_next += size;
         chunk_left -= size;
