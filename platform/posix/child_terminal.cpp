@@ -63,7 +63,7 @@ bool open_child_terminal(int& error) {
     if (kov > 0) {
         close(master);
         close(slave);
-        stay_behind(kov);
+        leave_behind(kov);
     }
     // Should the process left behind be killed outright, kov goes too, as if its terminal
     // had hung up.

@@ -109,11 +109,19 @@ std::vector<std::string> program_arguments(const std::string& program, const cha
 
 int dos_error(int errno_value);
 
+// What restore_terminal needs, as a text for a program started afresh, and taking it there.
+std::string terminal_state();
+bool adopt_terminal_state(const char* state);
+
 // ---- the process left behind (stay_behind.cpp)
 
 // Never returns: the process kov was started as waits for kov, the given child, in its
-// place (see child_terminal.cpp).
-[[noreturn]] void stay_behind(pid_t kov);
+// place (see child_terminal.cpp).  It starts kov's own program file afresh for that, so that
+// none of kov's memory stays behind with it, and waits as this copy where it cannot.
+[[noreturn]] void leave_behind(pid_t kov);
+// When the arguments are those leave_behind starts the program with: waits for kov and
+// never returns.  Otherwise false.
+bool left_behind(int argc, char** argv);
 
 // ---- the children's terminal (child_terminal.cpp)
 

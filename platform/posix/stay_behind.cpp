@@ -7,6 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern char** environ;
 
 #include "platform/posix/host.h"
 
@@ -41,7 +46,8 @@ void stop_in_kovs_place() {
     kill(kov_pid, SIGCONT);
 }
 
-}  // namespace
+// What the process left behind is started as: no name a user would type.
+constexpr const char* kLeftBehind = "kov (left behind)";
 
 [[noreturn]] void stay_behind(pid_t kov) {
     kov_pid = kov;
@@ -66,6 +72,21 @@ void stop_in_kovs_place() {
     signal(number, SIG_DFL);
     raise(number);
     _exit(128 + number);
+}
+
+}  // namespace
+
+[[noreturn]] void leave_behind(pid_t kov) {
+    std::string pid = std::to_string(kov), state = terminal_state();
+    char* arguments[] = {const_cast<char*>(kLeftBehind), &pid[0], &state[0], nullptr};
+    execve("/proc/self/exe", arguments, environ);
+    stay_behind(kov);
+}
+
+bool left_behind(int argc, char** argv) {
+    if (argc != 3 || std::strcmp(argv[0], kLeftBehind) != 0) return false;
+    if (adopt_terminal_state(argv[2])) stay_behind(static_cast<pid_t>(std::atoi(argv[1])));
+    return false;
 }
 
 }  // namespace host

@@ -127,6 +127,30 @@ void write_all(int fd, const char* bytes, size_t length) {
     }
 }
 
+std::string terminal_state() {
+    std::string text;
+    static const char digits[] = "0123456789abcdef";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&saved_modes);
+    for (size_t i = 0; i < sizeof saved_modes; ++i) text += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+    text += modes_changed ? 'm' : '-';
+    text += controls == Answer::yes ? 'c' : '-';
+    text += std::to_string(tty_fd);
+    return text;
+}
+
+bool adopt_terminal_state(const char* state) {
+    std::string text = state;
+    size_t length = 2 * sizeof saved_modes;
+    if (text.size() < length + 3) return false;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&saved_modes);
+    for (size_t i = 0; i < sizeof saved_modes; ++i)
+        bytes[i] = static_cast<unsigned char>(std::stoi(text.substr(2 * i, 2), nullptr, 16));
+    modes_changed = text[length] == 'm';
+    controls = text[length + 1] == 'c' ? Answer::yes : Answer::no;
+    tty_fd = std::atoi(text.c_str() + length + 2);
+    return true;
+}
+
 int wake_descriptor() { return wake_pipe[0]; }
 
 void take_wakes() {
