@@ -112,6 +112,10 @@ int dos_error(int errno_value);
 // What restore_terminal needs, as a text for a program started afresh, and taking it there.
 std::string terminal_state();
 bool adopt_terminal_state(const char* state);
+// For a program without the C library: the terminal whose modes kov changed (-1: none), and
+// the modes it had, the kernel's struct termios in hexadecimal ("-": none).
+int terminal_descriptor();
+std::string kernel_modes();
 
 // ---- the process left behind (stay_behind.cpp)
 

@@ -1,7 +1,10 @@
 // The process kov was started as, left behind when kov moves into a session of its own (see
 // child_terminal.cpp).  To the shell that started it, it is kov: it passes on the signals it
 // is sent, stops when kov stops, and ends with kov's status.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +17,10 @@
 extern char** environ;
 
 #include "platform/posix/host.h"
+
+#ifdef KOV_LEFT_BEHIND_PROGRAM
+#include "left_behind_program.h"
+#endif
 
 namespace host {
 namespace {
@@ -77,7 +84,21 @@ constexpr const char* kLeftBehind = "kov (left behind)";
 }  // namespace
 
 [[noreturn]] void leave_behind(pid_t kov) {
-    std::string pid = std::to_string(kov), state = terminal_state();
+    std::string pid = std::to_string(kov);
+#ifdef KOV_LEFT_BEHIND_PROGRAM
+    // The small program of left_behind.c, from memory: it holds a few pages for the session.
+    int program = memfd_create(kLeftBehind, MFD_CLOEXEC);
+    if (program >= 0) {
+        std::string tty = std::to_string(terminal_descriptor()), modes = kernel_modes(),
+                    reset = terminal_controls() ? "c" : "-";
+        write_all(program, reinterpret_cast<const char*>(kLeftBehindProgram), sizeof kLeftBehindProgram);
+        char* arguments[] = {const_cast<char*>(kLeftBehind), &pid[0], &tty[0], &modes[0], &reset[0], nullptr};
+        syscall(SYS_execveat, program, "", arguments, environ, AT_EMPTY_PATH);
+        close(program);
+    }
+#endif
+    // Else kov's own program file, started afresh: it holds none of kov's memory either.
+    std::string state = terminal_state();
     char* arguments[] = {const_cast<char*>(kLeftBehind), &pid[0], &state[0], nullptr};
     execve("/proc/self/exe", arguments, environ);
     stay_behind(kov);

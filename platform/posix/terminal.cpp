@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -135,6 +136,21 @@ std::string terminal_state() {
     text += modes_changed ? 'm' : '-';
     text += controls == Answer::yes ? 'c' : '-';
     text += std::to_string(tty_fd);
+    return text;
+}
+
+int terminal_descriptor() { return modes_changed ? tty_fd : -1; }
+
+std::string kernel_modes() {
+    // The kernel's struct termios is where the C library's begins: the four flag words, the
+    // line discipline and the first 19 control characters.
+    constexpr size_t kKernelSize = 4 * sizeof(tcflag_t) + 1 + 19;
+    static_assert(offsetof(termios, c_cc) == 4 * sizeof(tcflag_t) + 1, "the kernel's layout");
+    std::string text;
+    if (!modes_changed) return "-";
+    static const char digits[] = "0123456789abcdef";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&saved_modes);
+    for (size_t i = 0; i < kKernelSize; ++i) text += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
     return text;
 }
 
