@@ -75,6 +75,8 @@ void decode(keys::More more) {
 }
 
 void take_input(int timeout_milliseconds) {
+    // The start of a sequence already waits: only briefly for its rest, never for good.
+    if (!undecoded.empty()) timeout_milliseconds = kSequenceMilliseconds;
     if (fill(timeout_milliseconds)) decode(keys::More::may_follow);
     // The start of a sequence: wait briefly for its rest, then decide.  A paste takes as
     // long as it takes; its bytes are consumed as they come.
