@@ -40,6 +40,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::VERON, "I-VERON"},   {Msg::VEROFF, "I-VEROFF"}, {Msg::VERSION, "I-VERSION"}, {Msg::ENVFULL, "E-ENVFULL"},
         {Msg::LONGCMD, "E-LONGCMD"}, {Msg::CHLEFT, "W-CHLEFT"},  {Msg::LINSKIP, "W-LINSKIP"},
         {Msg::NOSWAP, "W-NOSWAP"},
+        {Msg::SWAPLOST, "F-SWAPLOST"}, {Msg::STACK, "F-STACK"}, {Msg::FAULT, "F-FAULT"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));
     for (const auto& [id, ident] : idents) {
