@@ -53,6 +53,11 @@ extern TextBuf<21> version_text;
     X(W, CHLEFT, "Characters left out of the line; Enter again runs it as shown") \
     /* A command-file line not run: the file as named, the line's number, why. */  \
     X(W, LINSKIP, "%s line %d not run: %s")                                     \
+    /* A typed line would lose a reference to a symbol that is not defined; it waits. */ \
+    X(W, UNDSYM, "Symbol '%s' not defined; Enter again runs the line without it") \
+    /* CD or SD could not reach the place named: the user stays where they were. */ \
+    X(E, NOCD, "Cannot change directory to %s")                                 \
+    X(E, NODRIVE, "Cannot change to drive %s")                                  \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
     X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
     /* DOS: the image did not come back from its swap area; KOV ends with 255. */ \

@@ -36,6 +36,10 @@ struct EditorState {
 
 EditorState editor = {};
 
+LineCheck line_check = nullptr;
+// The check held the line back, and no key has come since: the next Enter runs it.
+bool line_held_back = false;
+
 void ring_bell() {
     const char bell = 7;
     con_write(&bell, 1);
@@ -89,9 +93,11 @@ void EDIT_CHAR() {
     char character = static_cast<char>(e.last_key);
     bool at_end = e.cursor_index >= e.length;
     // A full line takes no more characters, and only Enter ends it: a line the user did not
-    // end is never run.
+    // end is never run, and one that lost characters is not run on that Enter either, or
+    // the command would run cut short.
     if (e.length >= e.limit && (at_end || insert_mode)) {
         ring_bell();
+        e.characters_left_out = true;
         return;
     }
 
@@ -268,6 +274,7 @@ AfterKey key_paste() {
     int32_t room = insert_mode ? e.limit - e.length : e.limit - e.cursor_index;
     if (too_long || static_cast<int32_t>(length) > room) {
         ring_bell();
+        e.characters_left_out = true;
         return AfterKey::next_key;
     }
     for (size_t i = 0; i < length; ++i) {
@@ -312,6 +319,8 @@ AfterKey handle_character(uint8_t character) {
 }
 
 }  // namespace
+
+void set_line_check(LineCheck check) { line_check = check; }
 
 void KEY_IDLE() {
     if (dv_present) DV_API(0x1000);
@@ -369,6 +378,7 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
     e.line = buffer;
     e.limit = limit;
     e.characters_left_out = false;
+    line_held_back = false;
     if (!preload) buffer[0] = 0;
     e.cursor_index = 0;
     e.length = 0;
@@ -390,6 +400,15 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
             show_line_again(prompt);
             continue;
         }
+        if (key == 13 && line_check && !line_held_back && !line_check(e.line, false)) {
+            key_end();
+            line_check(e.line, true);
+            line_held_back = true;
+            show_line_again(prompt);
+            continue;
+        }
+        // Any other key may change the line, which is then checked again.
+        line_held_back = false;
         if (key == 13) {
             leave_line();
             return 0;
@@ -445,6 +464,7 @@ void READ_KEYBOARD(char* buffer, int16_t size) {
 
 void reset_editor() {
     editor = EditorState{};
+    line_held_back = false;
     recall_text.clear();
     recall_selection = nullptr;
     insert_mode = 1;

@@ -8,6 +8,7 @@
 #include "names/name_table.h"
 #include "names/resolve.h"
 #include "names/translate.h"
+#include "platform/platform.h"
 #include "shell/command_table.h"
 #include "shell/external.h"
 #include "shell/start.h"
@@ -47,7 +48,9 @@ void run_one_command() {
         return;
     }
     char* translated = TRANSLATE_LOGICALS(logical_table, arguments, ":");
-    EXTERNAL_CMD(command_word.c_str(), translated);
+    // Where names tell upper from lower case, the program is the one named in the case typed.
+    const TextBuf<83>& program = platform::case_sensitive_system() ? command_word_as_given : command_word;
+    EXTERNAL_CMD(program.c_str(), translated);
     heap_free(translated);
 }
 

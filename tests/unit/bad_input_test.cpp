@@ -76,18 +76,21 @@ protected:
 // ---------------------------------------------------------------- long lines
 
 // A line runs only when the user ends it: past the limit of 82 characters every key rings
-// the bell and is not stored, and Enter runs what the screen shows.
+// the bell and is not stored; the Enter after them says characters were left out and shows
+// the line again, and only a second Enter runs what the screen shows.
 TEST_F(BadInput, KeyboardLineTakesNoMoreThanEightyTwoCharacters) {
     const size_t typed_cases[] = {77, 78, 79, 81, 160, 250};  // characters after "say "
     for (size_t typed : typed_cases) {
         TearDown();
         SetUp();
+        size_t kept = typed < 78 ? typed : 78;
         std::string keys = "define symbol keep \"old\"\r";
-        keys += "say " + repeat('a', typed) + "\r";
+        keys += "say " + repeat('a', typed) + (typed > kept ? "\r\r" : "\r");
         keys += "say 'keep'\r" + std::string("\0H\r", 3) + "exit\r";
         ASSERT_EQ(run_shell(keys), 0) << typed;
-        size_t kept = typed < 78 ? typed : 78;
         EXPECT_NE(find_row(repeat('a', kept)), 0) << typed;
+        EXPECT_EQ(find_row("KOV-W-CHLEFT, Characters left out of the line; Enter again runs it as shown") != 0,
+                  typed > kept) << typed;
         EXPECT_EQ(fake::machine().bells, static_cast<int>(typed - kept)) << typed;
         EXPECT_TRUE(fake::machine().starts.empty()) << typed;
         EXPECT_EQ(find_row("KOV-E-CNF, No Command on line"), 0) << typed;
