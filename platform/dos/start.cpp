@@ -83,8 +83,8 @@ void write_handle(uint16_t handle, const char* text) {
 
 void check_stack() {
     if (*stack_end == stack_mark) return;
+    swap_release();  // under our own critical-error handler still
     restore_vectors();
-    swap_release();
     write_handle(2, "\n\r" KOV_TEXT_STACK "\n\r");
     call(0x21, 0x4cff);
 }
@@ -146,8 +146,8 @@ extern "C" void dos_start() {
 }
 
 extern "C" void dos_fault() {
+    swap_release();  // under our own critical-error handler still
     restore_vectors();
-    swap_release();
     write_handle(2, "\n\r" KOV_TEXT_FAULT "\n\r");
     call(0x21, 0x4cff);
     for (;;) {
@@ -158,8 +158,8 @@ namespace platform {
 
 void exit_program(int status) {
     console_set_cursor_shape(CursorShape::underline);
+    swap_release();  // under our own critical-error handler still
     restore_vectors();
-    swap_release();
     call(0x21, uint16_t(0x4c00 | uint8_t(status)));
     for (;;) {
     }
