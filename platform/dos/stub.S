@@ -46,8 +46,6 @@ swap_exec:
     cmpb    $MEDIUM_NONE, swap_medium
     je      run_in_place
 
-    call    image_sum
-    movw    %ax, image_checksum
     clc
     call    move_image
     jnc     1f
@@ -137,7 +135,7 @@ read_back:
     call    move_image
     jc      swap_fatal
     call    image_sum
-    cmpw    image_checksum, %ax
+    cmpl    image_checksum, %eax
     jne     swap_fatal
     movw    image_segment, %es
     jmp     return_to_image
@@ -228,20 +226,23 @@ run_program:
     movw    %cx, request_copy + REQ_FAILED
     ret
 
-// A 16-bit sum of the image's words, so that a swap area changed meanwhile is noticed.
+// The sum of the image's double words, as dos_swap_call takes it before the image goes,
+// so that a swap area changed meanwhile is noticed.  The image is a whole number of
+// paragraphs.
 image_sum:
     pushw   %ds
     movw    image_segment, %ds
     movw    %cs:image_length, %cx
-    shrw    $1, %cx
+    shrw    $4, %cx
     movw    $__stub_end, %si
-    xorw    %dx, %dx
-1:  lodsw
-    addw    %ax, %dx
-    rorw    $1, %dx
+    xorl    %eax, %eax
+1:  addl    (%si), %eax
+    addl    4(%si), %eax
+    addl    8(%si), %eax
+    addl    12(%si), %eax
+    addw    $16, %si
     loop    1b
     popw    %ds
-    movw    %dx, %ax
     ret
 
 // Carry clear: the image into the swap area; carry set: back from it.  Carry set on failure.
@@ -293,31 +294,15 @@ move_image:
     int     $0x21
     ret
 
+// The two moves are laid out by dos_swap_call; only the segment the image comes back to
+// is known here.
 move_xms:
-    movw    $move_block, %si
-    movw    image_length, %ax
-    movw    %ax, (%si)
-    movw    $0, 2(%si)
-    movw    swap_handle, %ax
-    movw    $__stub_end, %bx
-    movw    image_segment, %cx
-    xorw    %dx, %dx
-    // Out: from handle 0 (segment:offset) to ours at 0; in: the other way.
+    movw    $move_out, %si
     testw   %bp, %bp
-    jnz     1f
-    movw    %dx, 4(%si)
-    movw    %bx, 6(%si)
-    movw    %cx, 8(%si)
-    movw    %ax, 10(%si)
-    movw    %dx, 12(%si)
-    movw    %dx, 14(%si)
-    jmp     2f
-1:  movw    %ax, 4(%si)
-    movw    %dx, 6(%si)
-    movw    %dx, 8(%si)
-    movw    %dx, 10(%si)
-    movw    %bx, 12(%si)
-    movw    %cx, 14(%si)
+    jz      2f
+    movw    $move_in, %si
+    movw    image_segment, %ax
+    movw    %ax, 14(%si)
 2:  movb    $0x0b, %ah
     lcallw  *swap_xms_entry
     cmpw    $1, %ax
@@ -349,7 +334,8 @@ move_ems:
 2:  pushw   %ds
     movw    %ax, %ds
     movw    %dx, %es
-    rep movsb
+    shrw    $2, %cx             // whole paragraphs: double words at a time
+    rep movsl
     popw    %ds
     movw    %cs, %ax
     movw    %ax, %es
@@ -471,8 +457,66 @@ dos_swap_call:
     shlw    $4, %ax
     subw    $__stub_end, %ax
     movw    %ax, %es:image_length
-    lcallw  *swap_call_target
-    popl    %edi
+    // The XMS moves: out from the image to our handle at 0, in the other way.
+    movw    $move_out, %di
+    xorw    %dx, %dx
+    movw    %es:swap_handle, %bx
+    stosw                       // the length
+    xchgw   %ax, %dx
+    stosw
+    stosw                       // from handle 0: the image
+    movw    $__stub_end, %ax
+    stosw
+    movw    %ds, %ax
+    stosw
+    xchgw   %ax, %bx            // to our handle at 0
+    stosw
+    xchgw   %ax, %bx
+    xorw    %ax, %ax
+    stosw
+    stosw
+    xchgw   %ax, %dx            // move_in: the length
+    stosw
+    xchgw   %ax, %dx
+    stosw
+    xchgw   %ax, %bx            // from our handle at 0
+    stosw
+    xorw    %ax, %ax
+    stosw
+    stosw
+    stosw                       // to handle 0: the image, its segment set by the stub
+    movw    $__stub_end, %ax
+    stosw
+    movw    %es:image_length, %ax
+    // The far return address goes on our stack first, then nothing more is written to
+    // the image before the stub saves it: the sum taken here is the sum of what goes.
+    pushw   %cs
+    pushw   $1f
+    movw    $__stub_end, %si
+    movw    %ax, %cx
+    xorl    %eax, %eax
+    shrw    $5, %cx             // 32 bytes a turn, and the 16 left over when there are
+    jnc     2f
+    addl    (%si), %eax
+    addl    4(%si), %eax
+    addl    8(%si), %eax
+    addl    12(%si), %eax
+    addw    $16, %si
+2:  jcxz    3f
+4:  addl    (%si), %eax
+    addl    4(%si), %eax
+    addl    8(%si), %eax
+    addl    12(%si), %eax
+    addl    16(%si), %eax
+    addl    20(%si), %eax
+    addl    24(%si), %eax
+    addl    28(%si), %eax
+    addw    $32, %si
+    loop    4b
+3:  movl    %eax, %es:image_checksum
+    movl    20 + 4(%esp), %esi
+    ljmpw   *swap_call_target
+1:  popl    %edi
     popl    %esi
     popl    %ebx
     popl    %ebp
@@ -557,6 +601,7 @@ swap_xms_entry:     .long 0
 dos_old_critical:   .long 0     // far pointer that the critical-error handler chains to
 caller_esp:         .long 0
 exec_esp:           .long 0
+image_checksum:     .long 0
 swap_handle:        .word 0
 swap_ems_frame:     .word 0
 image_segment:      .word 0
@@ -564,14 +609,16 @@ request:            .word 0
 block_segment:      .word 0     // the block the image lives in,
 block_base:         .word 0     // counted in paragraphs from image_segment
 image_length:       .word 0     // bytes from __stub_end
-image_checksum:     .word 0
 in_place_largest:   .word 0
 new_block_largest:  .word 0
 restore_count:      .word 0
 swap_medium:        .byte 0
     .balign 2
 stub_restore_vectors:    .skip 4 * 5         // vector number, then the far pointer to put back
-move_block:         .skip 16
+// XMS moves: the length, then from handle, offset, to handle, offset (handle 0: a
+// segment and offset in conventional memory).
+move_out:           .skip 16
+move_in:            .skip 16
 // The environment's segment, then the tail and the two FCBs, all in the PSP.
 exec_block:         .word 0, 0x80, 0, 0x5c, 0, 0x6c, 0
 request_copy:       .skip REQ_SIZE
