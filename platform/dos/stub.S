@@ -143,10 +143,6 @@ read_back:
 // No swap: the block keeps what the request says and grows back afterwards as far as DOS
 // lets it.
 run_in_place:
-    movw    request_copy + REQ_ENV, %ax
-    shrw    $4, %ax
-    addw    image_segment, %ax
-    movw    %ax, exec_block
     movw    request_copy + REQ_KEEP_PARAS, %cx
     call    resize_image_block
     jnc     1f
@@ -233,14 +229,22 @@ image_sum:
     pushw   %ds
     movw    image_segment, %ds
     movw    %cs:image_length, %cx
-    shrw    $4, %cx
     movw    $__stub_end, %si
     xorl    %eax, %eax
+    shrw    $5, %cx             // 32 bytes a turn; an odd paragraph first
+    jnc     1f
+    incw    %cx
+    subw    $16, %si
+    jmp     2f
 1:  addl    (%si), %eax
     addl    4(%si), %eax
     addl    8(%si), %eax
     addl    12(%si), %eax
-    addw    $16, %si
+2:  addl    16(%si), %eax
+    addl    20(%si), %eax
+    addl    24(%si), %eax
+    addl    28(%si), %eax
+    addw    $32, %si
     loop    1b
     popw    %ds
     ret
@@ -439,6 +443,13 @@ dos_swap_call:
     movw    $0x6c, %di
     int     $0x21
     popw    %ds
+    // The environment where it is; a swap moves it and says so again.
+    movl    20(%esp), %esi
+    movw    REQ_ENV(%si), %ax
+    shrw    $4, %ax
+    movw    %ds, %dx
+    addw    %dx, %ax
+    movw    %ax, %es:exec_block
     movw    %es, %ax
     movw    %ax, %es:exec_block + 4
     movw    %ax, %es:exec_block + 8
