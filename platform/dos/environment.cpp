@@ -77,8 +77,10 @@ void environment_start() {
     if (segment == 0) return;
     // No further than the block holds (its arena header says how large it is): a block
     // without its final zero must not lead us through the memory behind it.
-    uint16_t paragraphs = far_read16(uint16_t(segment - 1), 3);
-    uint16_t end = paragraphs < 0x800 ? uint16_t(paragraphs << 4) : 0x8000;
+    uint16_t header = uint16_t(segment - 1);
+    uint8_t kind = far_read8(header, 0);
+    uint16_t paragraphs = far_read16(header, 3);
+    uint16_t end = (kind == 'M' || kind == 'Z') && paragraphs < 0x800 ? uint16_t(paragraphs << 4) : 0x8000;
     uint16_t offset = 0;
     char entry[256];
     // Entries of 256 bytes or more are dropped (DOS itself never makes them).

@@ -71,13 +71,14 @@ bool try_ems() {
 // elsewhere; the name goes to the stub.
 bool try_file_in(const char* directory) {
     char name[128];  // what 60h may write
+    name[0] = 0;
     load(0x6000);
     io.esi = offset_of(directory);
     io.edi = offset_of(name);
     if (!*directory || !issue(0x21)) return false;
     size_t length = text_length(name);
     // 5Ah appends a name of up to 13 bytes.
-    if (length + 2 + 13 > kNameCapacity) return false;
+    if (length == 0 || length + 2 + 13 > kNameCapacity) return false;
     if (name[length - 1] != '\\') name[length++] = '\\';
     name[length] = 0;
     text_copy(swap_file_name, name, kNameCapacity);
