@@ -205,5 +205,5 @@ bool swap_warning_due();
 
 }  // namespace platform
 
-// The shell itself (core/main_loop.cpp).
+// The shell itself (shell/main_loop.cpp).
 [[noreturn]] void kov_main();
