@@ -107,8 +107,8 @@ void release_fault_vectors() {
 
 void take_fault_vectors() {
     if (!hooked) return;
-    // What a program left in these vectors pointing into its freed memory goes; a resident
-    // program's hook stays, and we do without ours then.
+    // What a program left in these vectors pointing into memory it gave up (freed, or ours
+    // again) goes; a resident program's hook stays, and we do without ours then.
     for (size_t i = 0; i < hook_count; ++i) {
         if (!is_fault_vector(i)) continue;
         uint32_t vector = get_vector(hooks[i].vector);

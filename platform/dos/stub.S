@@ -557,14 +557,20 @@ dos_xms_call:
     retl
 
 // dos_freed_memory(uint32_t segment), regparm(0): 1 when the segment lies in a block of the
-// memory chain that nobody owns any more (a vector there was left by a program that ended),
-// 0 otherwise; memory outside the chain (the BIOS, upper memory it does not reach) is held.
+// memory chain that nobody owns any more, or that is ours again (a vector there was left by
+// a program that ended: a command processor that hooked interrupt 0 and never put it back
+// leaves it in memory we take back after it), 0 otherwise; memory outside the chain (the
+// BIOS, upper memory it does not reach) is held.
     .section .text.dos_freed_memory,"ax",@progbits
     .globl dos_freed_memory
 dos_freed_memory:
     pushl   %ebx
     pushl   %esi
-    movw    12(%esp), %cx
+    pushl   %edi
+    movw    16(%esp), %cx
+    movb    $0x62, %ah
+    int     $0x21
+    movw    %bx, %di            // our PSP: what we own
     movb    $0x52, %ah
     int     $0x21
     movw    %es:-2(%bx), %dx
@@ -582,9 +588,12 @@ dos_freed_memory:
     jbe     3f
     cmpw    %si, %cx
     jae     3f
-    cmpw    $0, %es:1
+    movw    %es:1, %bx
+    testw   %bx, %bx
+    jz      4f
+    cmpw    %di, %bx
     jne     9f
-    incw    %ax
+4:  incw    %ax
     jmp     9f
 3:  cmpb    $'Z', %bl
     je      9f
@@ -594,6 +603,7 @@ dos_freed_memory:
     jmp     1b
 9:  movw    %ds, %dx
     movw    %dx, %es
+    popl    %edi
     popl    %esi
     popl    %ebx
     retl
