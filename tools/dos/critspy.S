@@ -10,8 +10,14 @@
     .globl _start
 _start:
     cld
-    cmpb    $0, 0x80
-    jne     report
+    movw    $0x81, %di              // an option anywhere in the tail: the report
+    movb    0x80, %cl
+    xorb    %ch, %ch
+    jcxz    1f
+    movb    $'/', %al
+    repne scasb
+    je      report
+1:
     movw    $0x3521, %ax
     int     $0x21
     movw    %bx, old_vector

@@ -9,8 +9,14 @@
     .globl _start
 _start:
     cld
-    cmpb    $0, 0x80
-    jne     check
+    movw    $0x81, %di              // an option anywhere in the tail: a check
+    movb    0x80, %cl
+    xorb    %ch, %ch
+    jcxz    1f
+    movb    $'/', %al
+    repne scasb
+    je      check
+1:
     movw    $0x3506, %ax
     int     $0x21
     movw    %bx, old_vector
