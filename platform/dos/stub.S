@@ -5,9 +5,10 @@
 // and reads the image back.  It runs in the PSP's segment, on a stack of its own, and is
 // reached with a far call, because after a move the image lives in another segment.
 //
-// swap_exec: DS = SS = the image's segment, SI = a SwapRequest (swap.cpp) in it.  Returns
-// with a far return into the segment the image lives in now, DS = ES = SS = that segment;
-// the request then holds the results.
+// swap_exec: reached from dos_swap_call with a far jump, on the stub's stack already, the
+// image's segment, the request's offset in it and the image's stack noted.  Returns with a
+// far return into the segment the image lives in now, DS = ES = SS = that segment; the
+// request then holds the results.
     .code16
 
 // The request's offsets (REQ_*) and the fatal texts, generated from swap.h and the message
@@ -29,16 +30,12 @@ _entry:
     .section .stub.text,"ax",@progbits
     .globl swap_exec
 swap_exec:
-    movw    %ds, %cs:image_segment
-    movw    %si, %cs:request
-    movl    %esp, %cs:caller_esp
     movw    %cs, %ax
-    movw    %ax, %ss
-    movl    $stub_stack_top, %esp
     movw    %ax, %es
     cld
     // The request comes over into the stub, which outlives the image.  The tail and the
     // FCBs are in the PSP already, the program's path is behind the environment.
+    movw    %cs:request, %si
     movw    $request_copy, %di
     movw    $REQ_SIZE, %cx
     rep movsb
@@ -499,10 +496,18 @@ dos_swap_call:
     movw    $__stub_end, %ax
     stosw
     movw    %es:image_length, %ax
-    // The far return address goes on our stack first, then nothing more is written to
-    // the image before the stub saves it: the sum taken here is the sum of what goes.
+    // The far return address goes on our stack, then the stub's stack takes over: from
+    // here on nothing writes to the image (an interrupt pushes onto the stack it finds)
+    // before the stub saves it, so the sum taken here is the sum of what goes.
     pushw   %cs
     pushw   $1f
+    movw    %ds, %es:image_segment
+    movw    24(%esp), %si
+    movw    %si, %es:request
+    movl    %esp, %es:caller_esp
+    movw    %es, %dx
+    movw    %dx, %ss
+    movl    $stub_stack_top, %esp
     movw    $__stub_end, %si
     movw    %ax, %cx
     xorl    %eax, %eax
@@ -525,7 +530,6 @@ dos_swap_call:
     addw    $32, %si
     loop    4b
 3:  movl    %eax, %es:image_checksum
-    movl    20 + 4(%esp), %esi
     ljmpw   *swap_call_target
 1:  popl    %edi
     popl    %esi
