@@ -62,7 +62,7 @@ def session(build, work, dos_settings, env, commands, cycles=CYCLES):
         f.write(keys)
     lines = ["@echo off"] + [f"SET {name}={value}" for name, value in env]
     lines += ["C:\\MEMWALK.COM > C:\\BARE.TXT", "%COMSPEC% /C C:\\MEMWALK.COM > C:\\NESTED.TXT",
-              "C:\\KOV.COM < C:\\KEYS.TXT", "exit"]
+              "C:\\KOV.COM < C:\\KEYS.TXT", "IF ERRORLEVEL 1 ECHO failed>C:\\FAILED.TXT", "exit"]
     with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
     conf = os.path.join(work, "dosbox.conf")
@@ -74,6 +74,11 @@ def session(build, work, dos_settings, env, commands, cycles=CYCLES):
     start = time.monotonic()
     log = dosbox_runner.run_dosbox(work, drive, conf, "MEMWALK from KOV")
     elapsed = time.monotonic() - start
+    # A session that ended early (a lost swap ends KOV with 255) would look fast.  DOSBox
+    # makes the file of the redirection even when IF is false: only a word in it counts.
+    failed = os.path.join(drive, "FAILED.TXT")
+    if os.path.exists(failed) and os.path.getsize(failed) > 0:
+        raise RuntimeError(f"KOV did not end with status 0 ({commands} commands)\n{log[-1500:]}")
     reports = {}
     for name in ("BARE.TXT", "NESTED.TXT", "FROMKOV.TXT"):
         path = os.path.join(drive, name)
