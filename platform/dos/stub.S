@@ -3,7 +3,8 @@
 // extended memory, expanded memory or a swap file first; the stub runs the program, takes
 // memory again (in place, or a new block when a resident program holds the memory above)
 // and reads the image back.  It runs in the PSP's segment, on a stack of its own, and is
-// reached with a far call, because after a move the image lives in another segment.
+// reached with a far jump over a far return address, because after a move the image lives
+// in another segment.
 //
 // swap_exec: reached from dos_swap_call with a far jump, on the stub's stack already, the
 // image's segment, the request's offset in it and the image's stack noted.  Returns with a
@@ -511,6 +512,8 @@ dos_swap_call:
     movw    $__stub_end, %si
     movw    %ax, %cx
     xorl    %eax, %eax
+    cmpb    $MEDIUM_NONE, %es:swap_medium
+    je      3f                  // nothing goes: nothing to check
     shrw    $5, %cx             // 32 bytes a turn, and the 16 left over when there are
     jnc     2f
     addl    (%si), %eax
