@@ -509,12 +509,38 @@ dos_swap_call:
     movw    %es, %dx
     movw    %dx, %ss
     movl    $stub_stack_top, %esp
-    movw    $__stub_end, %si
     movw    %ax, %cx
     xorl    %eax, %eax
     cmpb    $MEDIUM_NONE, %es:swap_medium
     je      3f                  // nothing goes: nothing to check
-    shrw    $5, %cx             // 32 bytes a turn, and the 16 left over when there are
+    // KOV's code and constant data never change: their sum is taken once.
+    cmpb    $0, code_summed
+    jne     5f
+    pushw   %cx
+    movw    $__stub_end, %si
+    movw    $__data_start, %cx
+    subw    %si, %cx
+    call    sum_block
+    movl    %eax, code_sum
+    movb    $1, code_summed
+    popw    %cx
+5:  movl    code_sum, %eax
+    movw    $__data_start, %si
+    addw    $__stub_end, %cx
+    subw    %si, %cx
+    call    sum_block
+3:  movl    %eax, %es:image_checksum
+    ljmpw   *swap_call_target
+1:  popl    %edi
+    popl    %esi
+    popl    %ebx
+    popl    %ebp
+    retl
+
+// Adds the double words from SI on, CX bytes (whole paragraphs), to EAX: 32 bytes a turn,
+// and the 16 left over when there are.
+sum_block:
+    shrw    $5, %cx
     jnc     2f
     addl    (%si), %eax
     addl    4(%si), %eax
@@ -532,13 +558,7 @@ dos_swap_call:
     addl    28(%si), %eax
     addw    $32, %si
     loop    4b
-3:  movl    %eax, %es:image_checksum
-    ljmpw   *swap_call_target
-1:  popl    %edi
-    popl    %esi
-    popl    %ebx
-    popl    %ebp
-    retl
+3:  ret
 
 // dos_xms_call(uint32_t entry, uint32_t ax, uint32_t dx), regparm(0): the XMS driver's
 // entry with AX and DX; returns AX in the low half and DX in the high half.
@@ -618,6 +638,8 @@ dos_freed_memory:
     .section .bss.swap_call_target,"aw",@nobits
     .balign 4
 swap_call_target:   .skip 4
+code_sum:           .skip 4
+code_summed:        .skip 1
 
 // What swap.cpp sets before a program runs, and the stub's own state.
     .section .stub.data,"aw",@progbits
