@@ -60,6 +60,11 @@ extern TextBuf<21> version_text;
     X(E, NODRIVE, "Cannot change to drive %s")                                  \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
     X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
+    /* DOS: the image did not come back from its swap area; KOV ends with 255. */ \
+    X(F, SWAPLOST, "The shell could not be brought back from its swap area")   \
+    /* DOS: what KOV says when it must end on its own. */                      \
+    X(F, STACK, "Stack overflow")                                               \
+    X(F, FAULT, "Divide error or invalid instruction")                          \
     /* A definition that found no memory for itself: kind label, name as typed. */ \
     X(E, NOROOM, "%s (%s) not stored: no memory left for it")                  \
     /* SHOW CORE's second line: what names can still have, and what they hold. */ \

@@ -40,8 +40,9 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::VERON, "I-VERON"},   {Msg::VEROFF, "I-VEROFF"}, {Msg::VERSION, "I-VERSION"}, {Msg::ENVFULL, "E-ENVFULL"},
         {Msg::LONGCMD, "E-LONGCMD"}, {Msg::CHLEFT, "W-CHLEFT"},  {Msg::LINSKIP, "W-LINSKIP"},
         {Msg::UNDSYM, "W-UNDSYM"}, {Msg::NOCD, "E-NOCD"},     {Msg::NODRIVE, "E-NODRIVE"},
-        {Msg::NOSWAP, "W-NOSWAP"}, {Msg::NOROOM, "E-NOROOM"},
-        {Msg::NAMELFT, "I-NAMELFT"},
+        {Msg::NOSWAP, "W-NOSWAP"},
+        {Msg::SWAPLOST, "F-SWAPLOST"}, {Msg::STACK, "F-STACK"}, {Msg::FAULT, "F-FAULT"},
+        {Msg::NOROOM, "E-NOROOM"}, {Msg::NAMELFT, "I-NAMELFT"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));
     for (const auto& [id, ident] : idents) {
