@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Packs the DOS distribution: KOV.ZIP with KOV.COM, KOVSETUP.DAT, KOV.TXT and KOV.LSM.
+"""Packs the DOS distribution: KOV.ZIP with KOV.COM, KOVSETUP.DAT, KOV.TXT, LICENSE and KOV.LSM.
 
     tools/make_dist.py [--com build/dos/KOV.COM] [--out build/dist/KOV.ZIP]
 
@@ -206,7 +206,7 @@ def lsm(date):
         ("Author", "the KOV developers"),
         ("Maintained-by", "the KOV developers"),
         ("Platforms", "DOS (386 or later, real mode); FreeDOS, MS-DOS, DOSBox"),
-        ("Copying-policy", "not stated"),
+        ("Copying-policy", "MIT License"),
     ]
     lines = ["Begin3"]
     for key, value in fields:
@@ -230,7 +230,9 @@ def build(com_path, out_path):
         raise SystemExit(f"KOV.TXT has a line of {longest} characters")
 
     date = commit_date()
-    members = [("KOV.COM", com), ("KOVSETUP.DAT", setup), ("KOV.TXT", manual)]
+    with open(os.path.join(ROOT, "LICENSE"), encoding="ascii") as handle:
+        licence = dos_text(handle.read())
+    members = [("KOV.COM", com), ("KOVSETUP.DAT", setup), ("KOV.TXT", manual), ("LICENSE", licence)]
     description = dos_text(lsm(date))
     members.append(("KOV.LSM", description))
 

@@ -41,13 +41,18 @@ def main():
         zip_path = os.path.join(work, "KOV.ZIP")
         make_dist.build(os.path.join(args.build_dir, "KOV.COM"), zip_path)
         with zipfile.ZipFile(zip_path) as archive:
-            check("archive holds the four files",
-                  sorted(archive.namelist()) == ["KOV.COM", "KOV.LSM", "KOV.TXT", "KOVSETUP.DAT"])
+            check("archive holds the five files",
+                  sorted(archive.namelist()) == ["KOV.COM", "KOV.LSM", "KOV.TXT", "KOVSETUP.DAT", "LICENSE"])
             check("archive is intact", archive.testzip() is None)
             unpacked = {name: archive.read(name) for name in archive.namelist()}
         text_lines = unpacked["KOV.TXT"].split(b"\r\n")
         check("KOV.TXT has CR LF line ends only", unpacked["KOV.TXT"].count(b"\n") == len(text_lines) - 1)
         check("KOV.TXT lines fit 79 columns", max(len(line) for line in text_lines) <= 79)
+        with open(os.path.join(ROOT, "LICENSE"), "rb") as handle:
+            check("LICENSE is the tree's MIT licence as a DOS text",
+                  unpacked["LICENSE"] == handle.read().replace(b"\n", b"\r\n")
+                  and b"MIT License" in unpacked["LICENSE"])
+        check("KOV.LSM names the MIT licence", b"\r\nCopying-policy: MIT License\r\n" in unpacked["KOV.LSM"])
         check("KOV.LSM is a Begin3 ... End record",
               unpacked["KOV.LSM"].startswith(b"Begin3\r\n") and unpacked["KOV.LSM"].endswith(b"End\r\n"))
 
