@@ -51,9 +51,10 @@ install: host
 	install -m 755 $(HOST_DIR)/kov $(DESTDIR)$(PREFIX)/bin/kov
 	install -m 644 docs/kov.1 $(DESTDIR)$(PREFIX)/share/man/man1/kov.1
 
-# build/dist/KOV.ZIP: KOV.COM, a sample KOVSETUP.DAT, the manual as KOV.TXT and KOV.LSM.
+# build/dist/KOV.ZIP, a FreeDOS package: APPINFO, BIN, DOC\KOV (manual, README, sample
+# KOVSETUP.DAT, licence) and SOURCE\KOV (the sources); SITE=... names its site in the LSM.
 dist: dos
-	@python3 tools/make_dist.py --com $(DOS_DIR)/KOV.COM --out build/dist/KOV.ZIP
+	@KOV_SITE=$(SITE) python3 tools/make_dist.py --com $(DOS_DIR)/KOV.COM --out build/dist/KOV.ZIP
 
 # docs/img/*.png from scripted sessions of KOV.COM in DOSBox.
 screenshots: setup
