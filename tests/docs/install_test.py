@@ -40,7 +40,8 @@ def main():
 
     # A make started from `make test` must not join that make's jobs.
     env = {key: value for key, value in os.environ.items() if key not in ("MAKEFLAGS", "MAKELEVEL", "MFLAGS")}
-    common = [f"HOST_DIR={build}", f"DESTDIR={stage}", f"PREFIX={PREFIX}",
+    # Two compilers at a time, so that the tests that run beside it keep their pace.
+    common = [f"HOST_DIR={build}", f"DESTDIR={stage}", f"PREFIX={PREFIX}", "JOBS=2",
               "CMAKE_ARGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli"]
     try:
         run = subprocess.run(["make", "-C", ROOT, "--no-print-directory", "install"] + common,
