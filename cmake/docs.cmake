@@ -9,3 +9,5 @@ add_test(NAME install_staged COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/t
 set_tests_properties(install_staged PROPERTIES TIMEOUT 600)
 # kov(1) formats without a warning and keeps the backslashes of its DOS paths.
 add_test(NAME man_page COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/docs/man_test.py)
+# kov --help and --version answer and end; any other argument is ignored.
+add_test(NAME host_options COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/docs/options_test.py $<TARGET_FILE:kov>)

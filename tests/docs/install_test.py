@@ -63,6 +63,8 @@ def main():
         check("kov is executable", os.access(program, os.X_OK))
         sections = subprocess.run(["readelf", "-S", "-W", program], capture_output=True, text=True).stdout
         check("kov is stripped", ".text" in sections and ".symtab" not in sections)
+        answer = subprocess.run([program, "--version"], capture_output=True, text=True, timeout=10)
+        check("the installed kov runs", answer.returncode == 0 and answer.stdout.startswith("kov V"))
 
         run = subprocess.run(["make", "-C", ROOT, "--no-print-directory", "uninstall"] + common,
                              capture_output=True, text=True, env=env, timeout=60)
