@@ -23,6 +23,9 @@ clang
 libclang-rt-14-dev
 console-data
 groff-base
+qemu-system-x86
+mtools
+dosfstools
 "
 
 case ${1:-test} in
