@@ -73,9 +73,9 @@ add_library(dos_header_check OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/headers.cpp)
 target_compile_options(dos_header_check PRIVATE ${KOV_DOS_FLAGS})
 
 # The DOS test tools: DUMP.COM, KEYDUMP.COM, DVSTUB.COM, VMODE.COM, PROBE.COM, MEMWALK.COM,
-# RESIDENT.COM, SPOIL.COM, each one assembly file.
+# RESIDENT.COM, SPOIL.COM, PINCLOCK.COM, each one assembly file.
 set(KOV_TOOL_LD ${CMAKE_SOURCE_DIR}/tools/dos/tool.ld)
-foreach(tool DUMP KEYDUMP DVSTUB VMODE PROBE MEMWALK RESIDENT SPOIL)
+foreach(tool DUMP KEYDUMP DVSTUB VMODE PROBE MEMWALK RESIDENT SPOIL PINCLOCK)
     string(TOLOWER ${tool} source)
     add_executable(tool_${source} ${CMAKE_SOURCE_DIR}/tools/dos/${source}.S)
     set_target_properties(tool_${source} PROPERTIES OUTPUT_NAME ${tool}.elf SUFFIX ""
