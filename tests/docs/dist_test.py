@@ -136,6 +136,15 @@ def main():
         check("the closing banner", any(row.startswith("KOV-I-Alldone") for row in rows))
         check("KOV.LSM's version is the one the program shows",
               any(row.startswith(f"KOV-I-Alldone, KOV (V{fields.get('Version')}) ") for row in rows))
+
+        # The sample's HELP: the end of the manual on the screen (DOSBox has no MORE to page it).
+        scenario.keys = b"help\rexit\r"
+        result = dosbox_runner.run(scenario, programs, os.path.join(work, "help"))
+        rows = rows_of(result["final"])
+        last = [line for line in unpacked["DOC/KOV/KOV.TXT"].decode("cp437").split("\r\n") if line.strip()][-1]
+        check("the sample's HELP shows KOV.TXT", result["status"] == 0 and last.rstrip() in rows)
+        if last.rstrip() not in rows:
+            print(last, "\n".join(rows))
         if not all(ok for _, ok in checks):
             print(screen)
     except Exception as error:  # a run that could not be made fails, with its reason
