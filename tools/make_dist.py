@@ -40,6 +40,7 @@ def plain_inline(text):
         return f"\x03{len(spans) - 1}\x04"
 
     text = re.sub(r"`[^`]*`", aside, text)
+    text = re.sub(r"\[([^\]]+)\]\([^)]*\)", r"\1", text)  # a link keeps its words
     text = text.replace("\\*", "\x01").replace("\\|", "\x02").replace("\\_", "_")
     text = re.sub(r"\*\*(.+?)\*\*", r"\1", text)
     text = re.sub(r"(?<![\w*])\*(?=\S)(.+?)(?<=\S)\*(?![\w*])", r"\1", text)
