@@ -50,6 +50,9 @@ bool answered(int argc, char** argv, int& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // kov's arguments are ignored, but for the form in which the process it leaves behind is
+    // started (child_terminal.cpp), and --help or --version alone.
+    host::left_behind(argc, argv);
     int status = 0;
     if (answered(argc, argv, status)) return status;
     heap_init(arena, sizeof arena);
