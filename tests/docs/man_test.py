@@ -27,7 +27,7 @@ def main():
     text = subprocess.run(["groff", "-man", "-T", "ascii", "-P", "-cbou", PAGE], capture_output=True,
                           text=True).stdout
     check("the example's c:\\etc keeps its backslash", "KOV$ define logical w c:\\etc\n" in text)
-    check("C:\\HOME\\ANN keeps its backslashes", "C:\\HOME\\ANN is" in text)
+    check("C:\\HOME\\ANN keeps its backslashes", re.search(r"C:\\HOME\\ANN\s", text))
     environment = text.split("\nENVIRONMENT\n")[-1].split("\nFILES\n")[0]
     named = re.findall(r"^ {7}(\w+)(?:$| )", environment, re.M)
     check(f"ENVIRONMENT names COMSPEC, KOVDIR, PROMPT, NO_COLOR, TERM and PATH ({named})",
