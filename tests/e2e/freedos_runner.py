@@ -3,8 +3,8 @@ processor, in QEMU without a display and without KVM, its keys typed on the emul
 
     run(scenario, build_dir, work_dir) -> the same dict as dosbox_runner.run
 
-A: is a FreeDOS boot floppy (tests/freedos) whose AUTOEXEC.BAT is the scenario's batch file;
-C: a 32 MB FAT16 hard disk holding FreeCOM, the build's programs and tools, the scenario's
+A: is a FreeDOS boot floppy (tests/freedos) whose AUTOEXEC.BAT goes on to C:\\RUN.BAT, the
+scenario's batch file; C: a 32 MB FAT16 hard disk holding FreeCOM, the build's programs and tools, the scenario's
 files and C:\\FREEDOS (HIMEM.EXE and the small programs below).  Without "dosbox: xms=false"
 CONFIG.SYS loads HIMEM, so that there is XMS as in DOSBox.  The keys go through QMP send-key
 one at a time: each waits until the one before it has left the BIOS keyboard buffer, which
@@ -85,7 +85,7 @@ def key_names(key):
 
 
 def _batch(scenario):
-    """AUTOEXEC.BAT: the lines DOSBox runs, with the ready and end markers around them."""
+    """C:\\RUN.BAT: the lines DOSBox runs, with the ready and end markers around them."""
     keys_file = "file" in scenario.freedos
     # FreeCOM knows %ERRORLEVEL%, which spares it a ladder of 256 lines read from the floppy.
     lines = dosbox_runner.batch_lines(scenario, " < C:\\KEYS.TXT" if keys_file else "",
@@ -146,7 +146,11 @@ def _hard_disk(image, drive):
 def _floppy(image, work_dir, scenario):
     boot = os.path.join(FREEDOS, "BOOT.BIN")
     _mtools("mformat", "-C", "-f", "1440", "-v", "FREEDOS", "-B", boot, "-i", image, "::")
-    for name, data in (("CONFIG.SYS", _config(scenario)), ("AUTOEXEC.BAT", _batch(scenario))):
+    # The batch file runs from C:, so that the floppy is not read again once KOV has run: on a
+    # machine with one floppy drive DOS would ask for the diskette of A: after a program (or
+    # SD B:) used the drive as B:.
+    autoexec = b"@C:\\RUN.BAT\r\n"
+    for name, data in (("CONFIG.SYS", _config(scenario)), ("AUTOEXEC.BAT", autoexec)):
         path = os.path.join(work_dir, name)
         with open(path, "wb") as handle:
             handle.write(data)
@@ -157,7 +161,8 @@ def _floppy(image, work_dir, scenario):
 def prepare(scenario, build_dir, work_dir):
     """The two disk images; returns (floppy, hard disk as mtools names it, the C: folder)."""
     drive, _ = dosbox_runner.prepare(scenario, build_dir, work_dir)
-    os.remove(os.path.join(drive, "RUN.BAT"))
+    with open(os.path.join(drive, "RUN.BAT"), "wb") as handle:
+        handle.write(_batch(scenario))
     shutil.copy(os.path.join(FREEDOS, "COMMAND.COM"), os.path.join(drive, "COMMAND.COM"))
     tools = os.path.join(drive, "FREEDOS")
     os.makedirs(tools, exist_ok=True)
