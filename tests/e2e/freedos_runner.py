@@ -87,7 +87,7 @@ def key_names(key):
 def _batch(scenario):
     """C:\\RUN.BAT: the lines DOSBox runs, with the ready and end markers around them."""
     keys_file = "file" in scenario.freedos
-    # FreeCOM knows %ERRORLEVEL%, which spares it a ladder of 256 lines read from the floppy.
+    # FreeCOM knows %ERRORLEVEL%, which spares it a ladder of 256 lines.
     lines = dosbox_runner.batch_lines(scenario, " < C:\\KEYS.TXT" if keys_file else "",
                                       ["ECHO S%ERRORLEVEL%>C:\\STATUS.TXT"])
     # The runner types its first key once it sees the ready marker; GETKEY holds the batch
