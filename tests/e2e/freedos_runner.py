@@ -13,7 +13,7 @@ them from C:\\KEYS.TXT as DOSBox does instead.  The batch dumps the screen with 
 under DOSBox, and echoes an end marker; the disk is then read back with mtools.
 
 The 2012 kernel now and then stops at " - InitDisk" on a busy machine, before any of KOV
-runs: such a boot is tried again.
+runs: a boot that stands still before the batch file is tried again.
 """
 import json
 import os
@@ -28,10 +28,12 @@ from dosbox_runner import FRAME_SIZE
 FREEDOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "freedos")
 MARKER = "=QDONE="
 READY = "=KOVGO="
-BOOT_ATTEMPTS = 3
-BOOT_SECONDS = 40      # from QEMU's start to the batch line before KOV
-KEY_SECONDS = 30       # the longest a typed key may wait to be read
-END_SECONDS = 60       # from the last key to the end marker
+BOOT_ATTEMPTS = 5
+# Every wait ends once the screen has stood still this long (the machine waits for what never
+# comes, or hangs), however busy the host is; and at the latest after the second figure.
+STILL_SECONDS = 30
+MOST_SECONDS = 300
+INIT_DISK_SECONDS = 5
 
 # Small programs for what a scenario may run, each in its bytes.
 PROGRAMS = {
@@ -239,33 +241,46 @@ class Machine:
         return "\n".join(bytes(cells[r * columns * 2:(r + 1) * columns * 2:2]).decode("cp437")
                          for r in range(rows))
 
-    def wait_for(self, text, seconds):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if text in self.screen_text():
-                return True
-            if self.process.poll() is not None:
+    def wait(self, done, still=STILL_SECONDS):
+        """Polls done() until it holds; False once the screen has not changed for still
+        seconds (or as many as still(screen) says), after MOST_SECONDS, or when QEMU has
+        ended."""
+        start = changed = time.time()
+        shown, look = None, start
+        while not done():
+            now = time.time()
+            if self.process.poll() is not None or now - start > MOST_SECONDS:
                 return False
-            time.sleep(0.2)
-        return False
+            if now >= look:
+                text = self.screen_text()
+                if text != shown:
+                    shown, changed = text, now
+                elif now - changed > (still(text) if callable(still) else still):
+                    return False
+                look = now + 0.5
+            time.sleep(0.02)
+        return True
+
+    def shows(self, text):
+        return lambda: text in self.screen_text()
 
     def type_key(self, names):
         """Presses one key and waits until it has been read from the buffer; False when it
-        is not read within KEY_SECONDS or the batch file has reached its end meanwhile."""
+        is not read, or the batch file has reached its end meanwhile."""
         head, _ = self.key_buffer_head()
         self.command("send-key", keys=[{"type": "qcode", "data": n} for n in names],
                      **{"hold-time": 20})
-        deadline = time.time() + KEY_SECONDS
-        polls = 0
-        while time.time() < deadline:
+        polls, ended = [0], [False]
+
+        def read():
             now, tail = self.key_buffer_head()
             if now != head and now == tail:
                 return True
-            polls += 1
-            if self.process.poll() is not None or (polls % 10 == 0 and MARKER in self.screen_text()):
-                return False
-            time.sleep(0.02)
-        return False
+            polls[0] += 1
+            ended[0] = polls[0] % 10 == 0 and MARKER in self.screen_text()
+            return ended[0]
+
+        return self.wait(read) and not ended[0]
 
     def close(self):
         if self.connection:
@@ -282,20 +297,27 @@ class Machine:
         self.log.close()
 
 
+def _boot_still(screen):
+    """How long a boot may stand still: the kernel's disk set-up takes no time at all, so a
+    boot that shows it a few seconds has stopped there."""
+    rows = [row for row in screen.split("\n") if row.strip()]
+    return INIT_DISK_SECONDS if rows and rows[-1].strip() == "- InitDisk" else STILL_SECONDS
+
+
 def _boot_and_type(scenario, work_dir, floppy, disk_image):
     """One boot; returns (None, screen) when the end marker showed, else (reason, screen)."""
     machine = Machine(work_dir, floppy, disk_image)
     try:
-        if not machine.wait_for(READY, BOOT_SECONDS) or not machine.type_key(["spc"]):
+        if not machine.wait(machine.shows(READY), _boot_still) or not machine.type_key(["spc"]):
             return "boot", machine.screen_text()
         if "file" not in scenario.freedos:
             for key in dosbox_runner.scenario_keys(scenario):
                 if not machine.type_key(key_names(key)):
                     # Nothing reads keys any more: what is typed stays unread.
                     break
-        if not machine.wait_for(MARKER, END_SECONDS):
-            return f"the batch file did not reach its end within {END_SECONDS} s (KOV waiting for keys, or hung)", \
-                machine.screen_text()
+        if not machine.wait(machine.shows(MARKER)):
+            return ("the batch file did not reach its end: the screen stood still "
+                    f"{STILL_SECONDS} s (KOV waiting for keys, or hung)"), machine.screen_text()
         return None, machine.screen_text()
     finally:
         machine.close()
@@ -308,11 +330,8 @@ def run(scenario, build_dir, work_dir):
         reason, screen = _boot_and_type(scenario, work_dir, floppy, disk.split("@@")[0])
         if reason != "boot":
             break
-        if "InitDisk" not in screen:
-            reason = "FreeDOS did not start the batch file"
-            break
     if reason == "boot":
-        reason = f"FreeDOS stopped at InitDisk {BOOT_ATTEMPTS} times"
+        reason = f"FreeDOS did not reach the batch file in {BOOT_ATTEMPTS} boots"
     if reason:
         raise RuntimeError(f"{scenario.name}: {reason}\n{screen.rstrip()}")
     back = os.path.join(work_dir, "back")
