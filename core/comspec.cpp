@@ -4,7 +4,8 @@
 #include "core/messages.h"
 #include "platform/platform.h"
 
-// The whole value of COMSPEC, however long: a cut path would start some other program.
+// The whole value of COMSPEC, never cut: a cut path would start some other program.  (A path
+// longer than the system can start a program by is refused when a program is started.)
 char* comspec_path = nullptr;
 
 void GET_COMSPEC() {
@@ -17,7 +18,8 @@ void GET_COMSPEC() {
 }
 
 int32_t report_command_processor(int32_t result) {
-    if (result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
+    report_terminal_failure();
+    if (!report_stopped_program() && result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
     if (platform::swap_warning_due()) report<Msg::NOSWAP>();
     return result;
 }

@@ -31,6 +31,7 @@ struct EditorState {
     uint16_t end_column;
     uint8_t saved_row;
     uint16_t saved_column;
+    uint8_t prompt_row;  // where the tag of the line shown began; 0: no line shown yet
     bool characters_left_out;  // a typed character was refused since the line was shown
 };
 
@@ -74,6 +75,7 @@ void follow_scroll() {
     editor.current_row = static_cast<uint8_t>(editor.current_row - shift);
     editor.end_row = static_cast<uint8_t>(editor.end_row - shift);
     editor.saved_row = static_cast<uint8_t>(editor.saved_row - shift);
+    editor.prompt_row = editor.prompt_row > shift ? static_cast<uint8_t>(editor.prompt_row - shift) : 1;
 }
 
 void GET_POS(uint8_t& row, uint16_t& column) {
@@ -341,6 +343,7 @@ namespace {
 void show_line(const char* prompt, const char* start_text, int32_t text_kept) {
     EditorState& e = editor;
     con_write(start_text);
+    e.prompt_row = platform::console_cursor().row;
     PUT_COLORED(current_colour, "KOV$");
     PUT_COLORED(colours.prompt, prompt);
     GET_POS(e.start_row, e.start_column);
@@ -373,8 +376,53 @@ void show_line_again(const char* prompt) {
 
 }  // namespace
 
+namespace {
+
+// The last row the shown line's text reaches.
+uint8_t last_row_of_line() {
+    const EditorState& e = editor;
+    uint16_t last = e.end_column > e.start_column ? static_cast<uint16_t>(e.end_column - 1) : e.start_column;
+    return screen_position(e.end_row, last).row;
+}
+
+// A line that replaces the one shown (Up, Down, a RECALL choice) is drawn where that line's
+// tag began, when the cursor is still on that line's rows; afterwards the rows the old line
+// used beyond the new one are cleared, so that no stale row looks like a command.
+struct Replaced {
+    uint8_t first_row = 0;  // 0: nothing is replaced in place
+    uint8_t last_row = 0;
+};
+
+Replaced begin_replacing() {
+    const EditorState& e = editor;
+    Replaced old;
+    if (!e.prompt_row) return old;
+    uint8_t row = platform::console_cursor().row;
+    uint8_t last = last_row_of_line();
+    if (row < e.prompt_row || row > last) return old;
+    old.first_row = e.prompt_row;
+    old.last_row = last;
+    GOTO_POS(old.first_row, 1);
+    return old;
+}
+
+void finish_replacing(const Replaced& old) {
+    if (!old.first_row) return;
+    uint8_t last = last_row_of_line();
+    if (last >= old.last_row) return;
+    platform::CursorPos back = platform::console_cursor();
+    for (unsigned row = last + 1u; row <= old.last_row; ++row) {
+        GOTO_POS(static_cast<uint8_t>(row), 1);
+        CLEAR_REST(colours.input);
+    }
+    GOTO_POS(back.row, back.column);
+}
+
+}  // namespace
+
 int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t preload) {
     EditorState& e = editor;
+    Replaced replaced = preload ? begin_replacing() : Replaced{};
     e.line = buffer;
     e.limit = limit;
     e.characters_left_out = false;
@@ -387,6 +435,7 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
         e.cursor_index = static_cast<int16_t>(e.length);
     }
     show_line(prompt, preload ? "\r" : "\r\n", preload);
+    finish_replacing(replaced);
 
     for (;;) {
         uint8_t key = wait_for_key();

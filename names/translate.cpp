@@ -71,6 +71,8 @@ char* TRANSLATE_LOGICALS(const NameTable& table, const char* input, const char* 
         if (!*rest) break;
         logical_output.append(' ');
     }
+    // Reported under symbol substitution's name, as the out-of-memory report has always
+    // named both translations.
     return checked_text_n(logical_output.c_str(), logical_output.length(), "TRANSLATE_SYMBOLS");
 }
 

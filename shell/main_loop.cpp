@@ -24,7 +24,7 @@ void VERIFY_ECHO(const char* word, const char* arguments) { report<Msg::VERIFY>(
 // followed by "No Command on line".
 int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command_size) {
     for (;;) {
-        int16_t result = READ_CMD(raw_line, raw_size, command);
+        int16_t result = READ_CMD(raw_line, raw_size, command, command_size);
         if (result != RC_COMMAND) return result;
         result = resolve_command(command);
         if (!command_refused()) return result;
@@ -42,7 +42,7 @@ void run_one_command() {
     const char* arguments = TRANSLATE_SYMBOLS(symbol_table, argument_text.c_str(), "'");
     if (verify_on) VERIFY_ECHO(command_word.c_str(), arguments);
 
-    const CommandEntry* row = TABLE_LOOKUP(command_table, command_word.c_str());
+    const CommandEntry* row = find_command(command_word.c_str());
     if (row) {
         row->handler(arguments);
         return;

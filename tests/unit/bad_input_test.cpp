@@ -286,7 +286,7 @@ TEST_F(BadInput, TwoThousandNamesInDescendingOrder) {
     EXPECT_NE(find_row("Symbol: N1000 = \"VALUE 1000\""), 0);
     ASSERT_EQ(fake::machine().starts.size(), 1u);
     EXPECT_EQ(fake::machine().starts[0].tail, "/c VALUE 500");
-    char name[8];
+    char name[16];
     for (int n = 0; n < 2000; ++n) {
         std::snprintf(name, sizeof name, "N%04d", n);
         ASSERT_EQ(symbol_value(name), "VALUE " + std::to_string(n)) << name;

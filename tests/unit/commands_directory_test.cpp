@@ -69,7 +69,9 @@ TEST_F(Directories, SdPlaces) {
         EXPECT_EQ(SD_CMD(c.typed), 1) << c.typed;
         EXPECT_EQ(where(), c.current) << c.typed;
         EXPECT_EQ(said_after_clear(), c.said) << c.typed;
-        if (!c.said.empty()) EXPECT_EQ(fake::attribute(2, 1), 12) << c.typed;
+        if (!c.said.empty()) {
+            EXPECT_EQ(fake::attribute(2, 1), 12) << c.typed;
+        }
     }
 }
 
