@@ -12,11 +12,14 @@ keeps the buffer (15 keys) from overflowing while a program runs.  "freedos: fil
 them from C:\\KEYS.TXT as DOSBox does instead.  The batch dumps the screen with DUMP.COM, as
 under DOSBox, and echoes an end marker; the disk is then read back with mtools.
 
-The 2012 kernel now and then stops at " - InitDisk" on a busy machine, before any of KOV
-runs: a boot that stands still before the batch file is tried again.
+On a busy machine the boot now and then stops at the kernel's " - InitDisk", before any of
+KOV runs (the BIOS goes round its floppy routines for ever; with QEMU's -icount it does not,
+but every run is then several times slower): a boot that stands still there for 5 s, or
+anywhere before the batch file for 30 s, is tried again, up to 8 times.
 """
 import json
 import os
+import random
 import shutil
 import socket
 import subprocess
@@ -28,7 +31,7 @@ from dosbox_runner import FRAME_SIZE
 FREEDOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "freedos")
 MARKER = "=QDONE="
 READY = "=KOVGO="
-BOOT_ATTEMPTS = 5
+BOOT_ATTEMPTS = 8
 # Every wait ends once the screen has stood still this long (the machine waits for what never
 # comes, or hangs), however busy the host is; and at the latest after the second figure.
 STILL_SECONDS = 30
@@ -330,6 +333,7 @@ def run(scenario, build_dir, work_dir):
         reason, screen = _boot_and_type(scenario, work_dir, floppy, disk.split("@@")[0])
         if reason != "boot":
             break
+        time.sleep(random.uniform(0.5, 3))  # stops come in spells of load: let one pass
     if reason == "boot":
         reason = f"FreeDOS did not reach the batch file in {BOOT_ATTEMPTS} boots"
     if reason:
