@@ -53,6 +53,8 @@ extern TextBuf<21> version_text;
     X(W, CHLEFT, "Characters left out of the line; Enter again runs it as shown") \
     /* A command-file line not run: the file as named, the line's number, why. */  \
     X(W, LINSKIP, "%s line %d not run: %s")                                     \
+    /* Ctrl-C or Ctrl-Break ended the command files being run. */                \
+    X(W, CFABT, "Command file %s stopped by Ctrl-C")                            \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
     X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory")
 

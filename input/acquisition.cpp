@@ -63,6 +63,19 @@ int16_t take_from_remainder(char* raw_line, int16_t size, char* command) {
     return deliver_piece(CLEAN_LINE(raw_line), command);
 }
 
+// Ctrl-C or Ctrl-Break while command files run, in one of their programs or between their
+// lines, ends them all and drops the rest of the line: the next command is typed.  A break
+// from before is forgotten, so that it does not stop a file opened after it.
+void stop_on_break() {
+    bool stop = platform::take_break();
+    if (!cmdfile_active && !pending_remainder) return;
+    if (platform::take_break_key()) stop = true;
+    if (!stop) return;
+    if (cmdfile_active) report<Msg::CFABT>(static_cast<const char*>(cmdfile_name));
+    end_command_file();
+    set_remainder(nullptr);
+}
+
 }  // namespace
 
 void open_command_file(platform::Stream* stream, char* name) {
@@ -133,6 +146,7 @@ int16_t READ_FILE_LINE(platform::Stream* stream, char* buffer, int16_t limit) {
 int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
     raw_line[0] = 0;
     command[0] = 0;
+    stop_on_break();
     if (pending_remainder) return take_from_remainder(raw_line, size, command);
 
     if (cmdfile_active) {

@@ -60,6 +60,9 @@ void terminal_size(int& rows, int& columns);
 // Set by SIGWINCH; take_resize clears it.
 bool take_resize();
 
+// Set by SIGINT, which kov catches; take_interrupt clears it.
+bool take_interrupt();
+
 // ---- texts (encoding.cpp)
 
 // The bytes 01h-1Fh and 7Fh of a command line are glyphs the user saw (a typed heart is 03h)
@@ -115,5 +118,8 @@ void show_background_output();
 
 // Keys read from the terminal that a child left unread: they come before any other.
 void keys_typed_ahead(const std::string& bytes);
+
+// A program ended by SIGINT: a break for platform::take_break.
+void note_break();
 
 }  // namespace host

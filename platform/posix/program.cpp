@@ -232,6 +232,7 @@ int32_t run_program(const char* path, const char* command_tail) {
     // rows), so the screen is drawn again from the model, which the child's output went into.
     if (resized) host::repaint();
     if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) host::note_break();
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return 0;
 }

@@ -28,6 +28,7 @@ termios saved_modes;
 bool modes_changed = false;
 int known_attribute = -1;  // -1: the terminal's rendition is not known
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t interrupted = 0;
 // Bracketed paste: a paste arrives marked as one, so it can be taken or refused whole.
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
@@ -72,6 +73,7 @@ void on_fatal_signal(int number) {
 }
 
 void on_resize(int) { resized = 1; }
+void on_interrupt(int) { interrupted = 1; }
 
 bool no_colour_wanted() {
     const char* no_color = std::getenv("NO_COLOR");
@@ -117,6 +119,12 @@ void terminal_size(int& rows, int& columns) {
 bool take_resize() {
     if (!resized) return false;
     resized = 0;
+    return true;
+}
+
+bool take_interrupt() {
+    if (!interrupted) return false;
+    interrupted = 0;
     return true;
 }
 
@@ -182,8 +190,10 @@ void start_terminal() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGWINCH, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    // kov reads keys itself; a Ctrl-C that still arrives as a signal does not end it.
-    signal(SIGINT, SIG_IGN);
+    // kov reads keys itself; a Ctrl-C that still arrives as a signal does not end it, but
+    // stops command files and the line being typed, as the key does.
+    action.sa_handler = on_interrupt;
+    sigaction(SIGINT, &action, nullptr);
 
     follow_window();
     if (!terminal_controls()) return;

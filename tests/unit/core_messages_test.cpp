@@ -39,6 +39,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::BADS, "F-BADS"},     {Msg::VNF, "W-VNF"},       {Msg::HEAPLFT, "I-HEAPLFT"}, {Msg::TIM, "I-TIM"},
         {Msg::VERON, "I-VERON"},   {Msg::VEROFF, "I-VEROFF"}, {Msg::VERSION, "I-VERSION"}, {Msg::ENVFULL, "E-ENVFULL"},
         {Msg::LONGCMD, "E-LONGCMD"}, {Msg::CHLEFT, "W-CHLEFT"},  {Msg::LINSKIP, "W-LINSKIP"},
+        {Msg::CFABT, "W-CFABT"},
         {Msg::NOSWAP, "W-NOSWAP"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));
