@@ -20,7 +20,11 @@ set(KOV_DOS_FLAGS
     -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics -fcheck-new -fno-delete-null-pointer-checks --param=min-pagesize=0
     -mpreferred-stack-boundary=2 -fomit-frame-pointer -mregparm=3
-    -Wall -Wextra -Wno-unused-parameter)
+    -Wall -Wextra)
+option(KOV_WERROR "Treat compiler warnings as errors" ON)
+if(KOV_WERROR)
+    list(APPEND KOV_DOS_FLAGS -Werror)
+endif()
 set(KOV_DOS_CXX_ONLY -fno-rtti -fno-exceptions)
 set(KOV_DOS_LINK_FLAGS -m16 -nostdlib -no-pie -static -Wl,-m,elf_i386 -Wl,--gc-sections
     -Wl,--orphan-handling=error -Wl,--build-id=none -Wl,--no-warn-rwx-segments)

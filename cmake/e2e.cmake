@@ -1,5 +1,6 @@
 # The host test driver, and one CTest test per build running every scenario in
-# tests/e2e/scenarios.  A DOS build or a DOSBox that is missing fails e2e_dos: it is not a skip.
+# tests/e2e/scenarios.  A DOS build or a DOSBox that is missing fails e2e_dos: it is not a skip
+# (nor is a missing QEMU or mtools for e2e_freedos).
 add_executable(kov_host_driver ${CMAKE_SOURCE_DIR}/tests/e2e/host_driver.cpp
                ${CMAKE_SOURCE_DIR}/platform/posix/renditions.cpp ${CMAKE_SOURCE_DIR}/platform/cp437.cpp)
 target_include_directories(kov_host_driver PRIVATE ${CMAKE_SOURCE_DIR} ${VTERM_INCLUDE})
@@ -16,7 +17,12 @@ add_test(NAME e2e_host
 add_test(NAME e2e_dos
          COMMAND ${Python3_EXECUTABLE} ${KOV_RUN_SCENARIOS} --build dos --build-dir ${KOV_DOS_BUILD}
                  ${KOV_SCENARIOS})
-set_tests_properties(e2e_host e2e_dos PROPERTIES TIMEOUT 600)
+# The scenarios that say "freedos:", on the FreeDOS kernel with FreeCOM in QEMU (no display,
+# no KVM), their keys typed on the emulated keyboard.
+add_test(NAME e2e_freedos
+         COMMAND ${Python3_EXECUTABLE} ${KOV_RUN_SCENARIOS} --build freedos --build-dir ${KOV_DOS_BUILD}
+                 ${KOV_SCENARIOS})
+set_tests_properties(e2e_host e2e_dos e2e_freedos PROPERTIES TIMEOUT 600)
 
 # Window resizes at the prompt and while a child runs: kov in tmux, which can resize.
 add_test(NAME host_resize

@@ -1,7 +1,13 @@
 # kov for POSIX terminals, the unit tests, the fuzzers and the host test tools.
 enable_testing()
 
-set(KOV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# The tree builds without warnings, and stays so: a warning fails the build (a packager with
+# another compiler may turn that off with -DKOV_WERROR=OFF).
+option(KOV_WERROR "Treat compiler warnings as errors" ON)
+set(KOV_WARNINGS -Wall -Wextra)
+if(KOV_WERROR)
+    list(APPEND KOV_WARNINGS -Werror)
+endif()
 set(KOV_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 find_path(VTERM_INCLUDE vterm.h REQUIRED)

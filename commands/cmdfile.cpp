@@ -7,6 +7,7 @@
 #include "input/acquisition.h"
 #include "names/name_table.h"
 #include "names/translate.h"
+#include "platform/platform.h"
 
 int32_t quiet_open = 0;
 char* home_dir = nullptr;
@@ -35,11 +36,13 @@ int32_t GETFL_CMD(const char* text) {
     char* copy = checked_text_concat(translated, "!", "GETFL_CMD");
     heap_free(translated);
 
-    // The copy keeps only the file name, upper-cased; it names the open file from now on.
+    // The copy keeps only the file name, upper-cased (kept as typed where file names tell
+    // upper from lower case); it names the open file from now on.
+    const bool keep_case = platform::case_sensitive_system();
     const char* start = copy;
     while (*start == ' ') ++start;
     char* out = copy;
-    while (*start && *start != ' ' && *start != '!') *out++ = upper_ascii(*start++);
+    for (; *start && *start != ' ' && *start != '!'; ++start) *out++ = keep_case ? *start : upper_ascii(*start);
     *out = 0;
     const char* name = copy;
 
@@ -115,8 +118,40 @@ char* INIT_CMDFILE_DIR() {
     size_t length = text_length(value);
     bool needs_backslash = length > 0 && value[length - 1] != '\\';
     char* directory = checked_text_concat(value, needs_backslash ? "\\" : "", "INIT_CMDFILE_DIR");
-    upper_ascii_in_place(directory);
+    if (!platform::case_sensitive_system()) upper_ascii_in_place(directory);
     return directory;
+}
+
+namespace {
+
+// The start-up file in one folder, under its DOS name or the way POSIX users spell it.
+platform::Stream* startup_file_in(const char* directory) {
+    if (!*directory) return nullptr;
+    platform::Stream* stream = open_in(directory, "KOVSETUP.DAT");
+    return stream ? stream : open_in(directory, "kovsetup.dat");
+}
+
+}  // namespace
+
+// Where the user has a home of their own (POSIX), the start-up file comes only from KOVDIR or
+// from that home: a shell started inside a folder someone else filled must not run commands
+// from it.  DOS searches as for any command file.
+void open_startup_file() {
+    char home[260];
+    if (!platform::user_home_directory(home, sizeof home - 1)) {
+        quiet_open = 1;
+        GETFL_CMD("KOVSETUP.DAT");
+        quiet_open = 0;
+        return;
+    }
+    size_t length = text_length(home);
+    if (length && home[length - 1] != '\\' && length + 1 < sizeof home) {
+        home[length] = '\\';
+        home[length + 1] = 0;
+    }
+    platform::Stream* stream = startup_file_in(cmdfile_dir ? cmdfile_dir : "");
+    if (!stream && *home) stream = startup_file_in(home);
+    if (stream) open_command_file(stream, checked_text("KOVSETUP.DAT", "GETFL_CMD"));
 }
 
 // Called once, near the bottom of the stack, so its path area costs no memory for the rest

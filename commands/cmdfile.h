@@ -22,5 +22,8 @@ void SPLIT_FILESPEC(const char* filespec, FileSpec& parts);
 
 char* INIT_CMDFILE_DIR();
 
+// Opens KOVSETUP.DAT as the command file when there is one; silent when there is none.
+void open_startup_file();
+
 // home_dir from the running program's path, cut after its last backslash.
 void init_home_dir();

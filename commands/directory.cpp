@@ -17,10 +17,21 @@ char* first_word(char* text) {
     return text;
 }
 
-char* upper_copy(const char* text, const char* routine) {
+// DOS takes a place in upper case; where the file system tells upper from lower case, a
+// place is kept as typed, or it would name another folder.
+char* place_copy(const char* text, const char* routine) {
     char* copy = checked_text(text, routine);
-    upper_ascii_in_place(copy);
+    if (!platform::case_sensitive_system()) upper_ascii_in_place(copy);
     return copy;
+}
+
+}  // namespace
+
+namespace {
+
+// A place that could not be reached is said: the next command would run somewhere else.
+void change_directory_or_say(const char* directory) {
+    if (!platform::change_directory(directory)) report<Msg::NOCD>(directory);
 }
 
 }  // namespace
@@ -28,12 +39,12 @@ char* upper_copy(const char* text, const char* routine) {
 // DOS alone decides; a path with a drive letter changes that drive's directory, never the
 // current drive.
 int32_t CD_CMD(const char* text) {
-    if (*text) platform::change_directory(text);
+    if (*text) change_directory_or_say(text);
     return 1;
 }
 
 int32_t SD_CMD(const char* text) {
-    char* copy = upper_copy(text, "SD_CMD");
+    char* copy = place_copy(text, "SD_CMD");
     char* word = first_word(copy);
     if (*word) {
         const char* value = nullptr;
@@ -46,10 +57,10 @@ int32_t SD_CMD(const char* text) {
 }
 
 int32_t SET_DEFAULT(const char* place) {
-    char* copy = upper_copy(place, "SET_DEFAULT");
+    char* copy = place_copy(place, "SET_DEFAULT");
     if (!text_contains(copy, ':')) {
         char* directory = first_word(copy);
-        if (*directory) platform::change_directory(directory);
+        if (*directory) change_directory_or_say(directory);
         heap_free(copy);
         return 1;
     }
@@ -66,7 +77,7 @@ int32_t SET_DEFAULT(const char* place) {
     if (directory_follows) {
         char* directory = first_word(colon + 1);
         // The new drive is current by now, so a path without a drive letter applies to it.
-        if (*directory) platform::change_directory(directory);
+        if (*directory) change_directory_or_say(directory);
     }
     heap_free(copy);
     return 1;
@@ -75,14 +86,23 @@ int32_t SET_DEFAULT(const char* place) {
 // A word that does not begin with a letter names no drive, and the current drive stays.
 // DOS does not say whether it took the drive, and some versions (DOSBox among them) make a
 // drive current that has nothing behind it: the drive is read back, and a drive whose
-// current directory cannot be read gives way to the one that was current before.
+// current directory cannot be read gives way to the one that was current before.  A drive
+// not taken is said, with the drive as named.
 void SELECT_DRIVE(const char* text) {
+    if (!*text) return;
+    TextBuf<84> named;
+    named.append(text);
+    named.append(':');
     char letter = upper_ascii(text[0]);
-    if (letter < 'A' || letter > 'Z') return;
+    if (letter < 'A' || letter > 'Z') {
+        report<Msg::NODRIVE>(named.c_str());
+        return;
+    }
     uint8_t drive = static_cast<uint8_t>(letter - 'A');
     uint8_t before = platform::current_drive();
     platform::select_drive(drive);
-    if (platform::current_drive() != drive) return;
     char directory[80];
-    if (!platform::current_directory(directory, sizeof directory)) platform::select_drive(before);
+    if (platform::current_drive() == drive && platform::current_directory(directory, sizeof directory)) return;
+    if (platform::current_drive() == drive) platform::select_drive(before);
+    report<Msg::NODRIVE>(named.c_str());
 }

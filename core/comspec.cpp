@@ -4,7 +4,8 @@
 #include "core/messages.h"
 #include "platform/platform.h"
 
-// The whole value of COMSPEC, however long: a cut path would start some other program.
+// The whole value of COMSPEC, never cut: a cut path would start some other program.  (A path
+// longer than the system can start a program by is refused when a program is started.)
 char* comspec_path = nullptr;
 
 void GET_COMSPEC() {

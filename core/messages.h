@@ -55,6 +55,11 @@ extern TextBuf<21> version_text;
     X(W, LINSKIP, "%s line %d not run: %s")                                     \
     /* Ctrl-C or Ctrl-Break ended the command files being run. */                \
     X(W, CFABT, "Command file %s stopped by Ctrl-C")                            \
+    /* A typed line would lose a reference to a symbol that is not defined; it waits. */ \
+    X(W, UNDSYM, "Symbol '%s' not defined; Enter again runs the line without it") \
+    /* CD or SD could not reach the place named: the user stays where they were. */ \
+    X(E, NOCD, "Cannot change directory to %s")                                 \
+    X(E, NODRIVE, "Cannot change to drive %s")                                  \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
     X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory")
 

@@ -42,25 +42,25 @@ void set_remainder(const char* rest) {
 char* piece_copy(const Split& split) { return checked_text_n(split.piece, split.length, "READ_CMD"); }
 
 // Delivers a cleaned piece of a multi-command line; each such piece enters the history.
-int16_t deliver_piece(char* cleaned, char* command) {
+int16_t deliver_piece(char* cleaned, char* command, size_t command_size) {
     if (!*cleaned) {
         heap_free(cleaned);
         return RC_NO_COMMAND;
     }
     SAVCMD(cleaned);
-    text_copy(command, cleaned, 83);
+    text_copy(command, cleaned, command_size);
     heap_free(cleaned);
     return RC_COMMAND;
 }
 
-int16_t take_from_remainder(char* raw_line, int16_t size, char* command) {
+int16_t take_from_remainder(char* raw_line, int16_t size, char* command, size_t command_size) {
     Split split = split_commands(pending_remainder);
     char* piece = split.piece ? piece_copy(split) : nullptr;
     set_remainder(split.rest);
     if (!piece) return RC_NO_COMMAND;
     text_copy(raw_line, piece, static_cast<size_t>(size));
     heap_free(piece);
-    return deliver_piece(CLEAN_LINE(raw_line), command);
+    return deliver_piece(CLEAN_LINE(raw_line), command, command_size);
 }
 
 // Ctrl-C or Ctrl-Break while command files run, in one of their programs or between their
@@ -143,11 +143,12 @@ int16_t READ_FILE_LINE(platform::Stream* stream, char* buffer, int16_t limit) {
     return platform::stream_failed(stream) ? 1 : 0;
 }
 
-int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
+int16_t READ_CMD(char* raw_line, int16_t size, char* command, int16_t command_size) {
+    const size_t command_room = static_cast<size_t>(command_size);
     raw_line[0] = 0;
     command[0] = 0;
     stop_on_break();
-    if (pending_remainder) return take_from_remainder(raw_line, size, command);
+    if (pending_remainder) return take_from_remainder(raw_line, size, command, command_room);
 
     if (cmdfile_active) {
         int16_t result = READ_FILE_LINE(cmdfile_stream, raw_line, static_cast<int16_t>(size - 1));
@@ -182,7 +183,7 @@ int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
         return RC_NO_COMMAND;
     }
     if (!split.rest) {
-        text_copy(command, split.piece, split.length + 1 < 83 ? split.length + 1 : 83);
+        text_copy(command, split.piece, split.length + 1 < command_room ? split.length + 1 : command_room);
         heap_free(line);
         return RC_COMMAND;
     }
@@ -191,7 +192,7 @@ int16_t READ_CMD(char* raw_line, int16_t size, char* command) {
     heap_free(line);
     char* cleaned_piece = CLEAN_LINE(piece);
     heap_free(piece);
-    return deliver_piece(cleaned_piece, command);
+    return deliver_piece(cleaned_piece, command, command_room);
 }
 
 void reset_acquisition() {

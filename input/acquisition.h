@@ -27,8 +27,9 @@ void open_command_file(platform::Stream* stream, char* name);
 // Closes the command file, if one is open; its remaining lines are never read.
 void end_command_file();
 
-// Fills the command buffer (83 bytes) with the next command; size is the raw-line buffer's.
-int16_t READ_CMD(char* raw_line, int16_t size, char* command);
+// Fills the command buffer with the next command; size is the raw-line buffer's and
+// command_size the command buffer's (the shell's are 83 bytes each).
+int16_t READ_CMD(char* raw_line, int16_t size, char* command, int16_t command_size = 83);
 
 // Heap text: comment dropped, leading spaces skipped, white-space runs folded to one blank.
 char* CLEAN_LINE(const char* text);

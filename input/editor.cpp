@@ -31,10 +31,15 @@ struct EditorState {
     uint16_t end_column;
     uint8_t saved_row;
     uint16_t saved_column;
+    uint8_t prompt_row;  // where the tag of the line shown began; 0: no line shown yet
     bool characters_left_out;  // a typed character was refused since the line was shown
 };
 
 EditorState editor = {};
+
+LineCheck line_check = nullptr;
+// The check held the line back, and no key has come since: the next Enter runs it.
+bool line_held_back = false;
 
 void ring_bell() {
     const char bell = 7;
@@ -70,6 +75,7 @@ void follow_scroll() {
     editor.current_row = static_cast<uint8_t>(editor.current_row - shift);
     editor.end_row = static_cast<uint8_t>(editor.end_row - shift);
     editor.saved_row = static_cast<uint8_t>(editor.saved_row - shift);
+    editor.prompt_row = editor.prompt_row > shift ? static_cast<uint8_t>(editor.prompt_row - shift) : 1;
 }
 
 void GET_POS(uint8_t& row, uint16_t& column) {
@@ -89,9 +95,11 @@ void EDIT_CHAR() {
     char character = static_cast<char>(e.last_key);
     bool at_end = e.cursor_index >= e.length;
     // A full line takes no more characters, and only Enter ends it: a line the user did not
-    // end is never run.
+    // end is never run, and one that lost characters is not run on that Enter either, or
+    // the command would run cut short.
     if (e.length >= e.limit && (at_end || insert_mode)) {
         ring_bell();
+        e.characters_left_out = true;
         return;
     }
 
@@ -268,6 +276,7 @@ AfterKey key_paste() {
     int32_t room = insert_mode ? e.limit - e.length : e.limit - e.cursor_index;
     if (too_long || static_cast<int32_t>(length) > room) {
         ring_bell();
+        e.characters_left_out = true;
         return AfterKey::next_key;
     }
     for (size_t i = 0; i < length; ++i) {
@@ -313,6 +322,8 @@ AfterKey handle_character(uint8_t character) {
 
 }  // namespace
 
+void set_line_check(LineCheck check) { line_check = check; }
+
 void KEY_IDLE() {
     if (dv_present) DV_API(0x1000);
 }
@@ -332,6 +343,7 @@ namespace {
 void show_line(const char* prompt, const char* start_text, int32_t text_kept) {
     EditorState& e = editor;
     con_write(start_text);
+    e.prompt_row = platform::console_cursor().row;
     PUT_COLORED(current_colour, "KOV$");
     PUT_COLORED(colours.prompt, prompt);
     GET_POS(e.start_row, e.start_column);
@@ -364,11 +376,57 @@ void show_line_again(const char* prompt) {
 
 }  // namespace
 
+namespace {
+
+// The last row the shown line's text reaches.
+uint8_t last_row_of_line() {
+    const EditorState& e = editor;
+    uint16_t last = e.end_column > e.start_column ? static_cast<uint16_t>(e.end_column - 1) : e.start_column;
+    return screen_position(e.end_row, last).row;
+}
+
+// A line that replaces the one shown (Up, Down, a RECALL choice) is drawn where that line's
+// tag began, when the cursor is still on that line's rows; afterwards the rows the old line
+// used beyond the new one are cleared, so that no stale row looks like a command.
+struct Replaced {
+    uint8_t first_row = 0;  // 0: nothing is replaced in place
+    uint8_t last_row = 0;
+};
+
+Replaced begin_replacing() {
+    const EditorState& e = editor;
+    Replaced old;
+    if (!e.prompt_row) return old;
+    uint8_t row = platform::console_cursor().row;
+    uint8_t last = last_row_of_line();
+    if (row < e.prompt_row || row > last) return old;
+    old.first_row = e.prompt_row;
+    old.last_row = last;
+    GOTO_POS(old.first_row, 1);
+    return old;
+}
+
+void finish_replacing(const Replaced& old) {
+    if (!old.first_row) return;
+    uint8_t last = last_row_of_line();
+    if (last >= old.last_row) return;
+    platform::CursorPos back = platform::console_cursor();
+    for (unsigned row = last + 1u; row <= old.last_row; ++row) {
+        GOTO_POS(static_cast<uint8_t>(row), 1);
+        CLEAR_REST(colours.input);
+    }
+    GOTO_POS(back.row, back.column);
+}
+
+}  // namespace
+
 int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t preload) {
     EditorState& e = editor;
+    Replaced replaced = preload ? begin_replacing() : Replaced{};
     e.line = buffer;
     e.limit = limit;
     e.characters_left_out = false;
+    line_held_back = false;
     if (!preload) buffer[0] = 0;
     e.cursor_index = 0;
     e.length = 0;
@@ -377,6 +435,7 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
         e.cursor_index = static_cast<int16_t>(e.length);
     }
     show_line(prompt, preload ? "\r" : "\r\n", preload);
+    finish_replacing(replaced);
 
     for (;;) {
         uint8_t key = wait_for_key();
@@ -390,6 +449,15 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
             show_line_again(prompt);
             continue;
         }
+        if (key == 13 && line_check && !line_held_back && !line_check(e.line, false)) {
+            key_end();
+            line_check(e.line, true);
+            line_held_back = true;
+            show_line_again(prompt);
+            continue;
+        }
+        // Any other key may change the line, which is then checked again.
+        line_held_back = false;
         if (key == 13) {
             leave_line();
             return 0;
@@ -445,6 +513,7 @@ void READ_KEYBOARD(char* buffer, int16_t size) {
 
 void reset_editor() {
     editor = EditorState{};
+    line_held_back = false;
     recall_text.clear();
     recall_selection = nullptr;
     insert_mode = 1;

@@ -17,6 +17,13 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
 
 void KEY_IDLE();
 
+// A check an entered line passes before it runs; false when the line is not to run on this
+// Enter.  Asked again with say_why, it reports why below the line; the line is then shown
+// again for editing, and an Enter right after runs it (after any other key it is checked
+// again).  None by default.
+using LineCheck = bool (*)(const char* line, bool say_why);
+void set_line_check(LineCheck check);
+
 // The next key byte (an extended key is 0, then its scan code), giving up the time slice
 // while none is waiting.  Redirected input that has run dry ends the program as EXIT does.
 uint8_t wait_for_key();

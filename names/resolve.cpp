@@ -3,9 +3,11 @@
 #include "core/messages.h"
 #include "core/result_codes.h"
 #include "names/name_table.h"
+#include "platform/platform.h"
 
 TextBuf<83> command_word;
 TextBuf<83> argument_text;
+TextBuf<83> command_word_as_given;
 
 const char* const PREFIX_COMMANDS[3] = {"@", "CD", "SD"};
 
@@ -40,6 +42,16 @@ bool begins_with(const char* text, const char* prefix) {
     for (; *prefix; ++prefix, ++text)
         if (*text != *prefix) return false;
     return true;
+}
+
+// CD and SD take their argument attached only where it is plainly a place (CD\DOS, CD..,
+// SDA:): a path or a drive.  Any other word that merely begins with the two letters (SDIFF,
+// CDROM.EXE) is a program's name.  "@" takes whatever follows it.
+bool attached_argument(const char* prefix, const char* rest) {
+    if (prefix[0] == '@' || !*rest) return true;
+    if (*rest == '\\' || *rest == '/' || *rest == '.') return true;
+    char letter = upper_ascii(*rest);
+    return letter >= 'A' && letter <= 'Z' && rest[1] == ':';
 }
 
 // Takes the next blank-separated word of the arguments for a '%'; false when none is left.
@@ -85,19 +97,26 @@ bool fill_parameters(const char* value_rest, const char* arguments) {
 int16_t resolve_command(const char* command) {
     refused = false;
     command_word.clear();
+    command_word_as_given.clear();
     argument_text.clear();
 
     Split typed = split_first_word(command);
     // A command of blanks alone names nothing to run.
     if (typed.length == 0) return RC_NO_COMMAND;
     command_word.append(typed.word, typed.length);
+    command_word_as_given.assign(command_word.c_str());
     upper_ascii_in_place(command_word.data());
 
     for (const char* prefix : PREFIX_COMMANDS) {
         if (!begins_with(command_word.c_str(), prefix)) continue;
         size_t prefix_length = text_length(prefix);
-        argument_text.append(command_word.c_str() + prefix_length);
+        if (!attached_argument(prefix, command_word.c_str() + prefix_length)) break;
+        // Where names tell upper from lower case, an attached path keeps the case it was
+        // typed in, as a path after a blank does.
+        const TextBuf<83>& source = platform::case_sensitive_system() ? command_word_as_given : command_word;
+        argument_text.append(source.c_str() + prefix_length);
         command_word.truncate(prefix_length);
+        command_word_as_given.truncate(prefix_length);
         if (!argument_text.empty() && typed.rest) argument_text.append(' ');
         break;
     }
@@ -112,6 +131,7 @@ int16_t resolve_command(const char* command) {
     symbol_name.assign(command_word.c_str());
     command_word.clear();
     bool fits = command_word.append(replacement.word, replacement.length);
+    command_word_as_given.assign(command_word.c_str());
     upper_ascii_in_place(command_word.data());
     if (fits && replacement.rest) {
         fits = fill_parameters(replacement.rest, argument_text.c_str());
@@ -121,6 +141,7 @@ int16_t resolve_command(const char* command) {
         // Running a command cut short could do harm; run nothing and say why.
         report<Msg::LONGCMD>(symbol_name.c_str());
         command_word.clear();
+        command_word_as_given.clear();
         argument_text.clear();
         refused = true;
         return RC_NO_COMMAND;
@@ -135,6 +156,7 @@ bool command_refused() { return refused; }
 
 void reset_resolution() {
     command_word.clear();
+    command_word_as_given.clear();
     argument_text.clear();
     refused = false;
 }

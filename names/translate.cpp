@@ -10,6 +10,7 @@ namespace {
 TextBuf<256> logical_output;
 TextBuf<256> symbol_output;
 TextBuf<256> lookup_name;
+TextBuf<83> first_undefined;  // a reference is part of an argument text
 
 bool is_one_of(char c, const char* set) { return c != 0 && text_contains(set, c); }
 
@@ -70,6 +71,8 @@ char* TRANSLATE_LOGICALS(const NameTable& table, const char* input, const char* 
         if (!*rest) break;
         logical_output.append(' ');
     }
+    // Reported under symbol substitution's name, as the out-of-memory report has always
+    // named both translations.
     return checked_text_n(logical_output.c_str(), logical_output.length(), "TRANSLATE_SYMBOLS");
 }
 
@@ -87,7 +90,15 @@ namespace {
 // empty reference names nothing, not even the empty name that DEFINE SYMBOL * leaves.
 void end_reference(const NameTable& table, const char* name, size_t length, bool ended_by_blank) {
     lookup_name.clear();
-    if (length && lookup_name.append(name, length)) SYMBOL_APPEND(table, lookup_name.c_str(), symbol_output);
+    if (length && lookup_name.append(name, length)) {
+        const char* value;
+        NameNode* node;
+        if (first_undefined.empty() && NAME_LOOKUP(table, lookup_name.c_str(), &value, &node) != 1)
+            first_undefined.assign(lookup_name.c_str());
+        SYMBOL_APPEND(table, lookup_name.c_str(), symbol_output);
+    } else if (length && first_undefined.empty()) {
+        first_undefined.append(name, length > 82 ? 82 : length);  // no name that long is defined
+    }
     if (ended_by_blank) symbol_output.append(' ');
 }
 
@@ -103,6 +114,7 @@ const char* TRANSLATE_SYMBOLS(const NameTable& table, const char* input, const c
     uintptr_t given = reinterpret_cast<uintptr_t>(input);
     if (given >= area && given < area + 256) input = own_copy = checked_text(input, "TRANSLATE_SYMBOLS");
     symbol_output.clear();
+    first_undefined.clear();
     bool inside = false;
     const char* name = nullptr;
 
@@ -136,3 +148,5 @@ const char* TRANSLATE_SYMBOLS(const NameTable& table, const char* input, const c
     heap_free(own_copy);
     return symbol_output.c_str();
 }
+
+const char* undefined_reference() { return first_undefined.c_str(); }

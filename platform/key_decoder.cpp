@@ -89,12 +89,43 @@ size_t sequence_length(const uint8_t* input, size_t length) {
     return 0;
 }
 
+// Strings a terminal sends on its own, in reply to a program's query (a colour, a version,
+// a title): OSC (ESC ]), DCS (ESC P), SOS (ESC X), PM (ESC ^) and APC (ESC _), ended by BEL
+// or by ST (ESC \).  They are nobody's keys, and a reply a program left unread must never
+// become part of a command line.
+constexpr size_t kLongestString = 512;
+
+bool string_introducer(uint8_t byte) { return byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_'; }
+
+// Length of the string after the Escape at input[0], its terminator included; 0 while it
+// may still be coming; kNoSequence when it is none (no terminator in the first
+// kLongestString bytes): then the Escape is a key (Alt and a letter sends the same start).
+// Only the first kLongestString bytes are looked at, so the answer does not depend on how
+// the reads cut the input.
+size_t string_length(const uint8_t* input, size_t length) {
+    size_t limit = length < kLongestString ? length : kLongestString;
+    for (size_t i = 2; i < limit; ++i) {
+        if (input[i] == 7) return i + 1;
+        if (input[i] == kEscape && i + 1 < limit && input[i + 1] == '\\') return i + 2;
+    }
+    return length >= kLongestString ? kNoSequence : 0;
+}
+
 }  // namespace
 
 Decoded decode_key(const uint8_t* input, size_t length, More more) {
     Decoded none;
     if (length == 0) return none;
     uint8_t lead = input[0];
+
+    if (lead == kEscape && length >= 2 && string_introducer(input[1])) {
+        size_t string = string_length(input, length);
+        if (string == 0 && more == More::may_follow) return none;
+        if (string == 0 || string == kNoSequence) return produce(1, kEscape);
+        Decoded swallowed;
+        swallowed.consumed = string;
+        return swallowed;
+    }
 
     if (lead == kEscape) {
         bool introducer = length >= 2 && (input[1] == '[' || input[1] == 'O');

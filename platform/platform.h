@@ -28,6 +28,10 @@ void write_stderr(const char* text);
 // Full path of the running program in DOS form ("C:\KOV\KOV.COM"); false when unknown.
 bool program_path(char* buffer, size_t capacity);
 
+// The user's own home directory in DOS form where the system gives users homes (POSIX:
+// HOME, "" when it is unset or not absolute); false on DOS, which has no such thing.
+bool user_home_directory(char* buffer, size_t capacity);
+
 // ---------------------------------------------------------------- console
 
 enum class CursorShape : uint8_t { underline, block };
@@ -210,5 +214,5 @@ bool swap_warning_due();
 
 }  // namespace platform
 
-// The shell itself (core/main_loop.cpp).
+// The shell itself (shell/main_loop.cpp).
 [[noreturn]] void kov_main();

@@ -8,6 +8,7 @@
 #include "names/name_table.h"
 #include "names/resolve.h"
 #include "names/translate.h"
+#include "platform/platform.h"
 #include "shell/command_table.h"
 #include "shell/external.h"
 #include "shell/start.h"
@@ -23,7 +24,7 @@ void VERIFY_ECHO(const char* word, const char* arguments) { report<Msg::VERIFY>(
 // followed by "No Command on line".
 int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command_size) {
     for (;;) {
-        int16_t result = READ_CMD(raw_line, raw_size, command);
+        int16_t result = READ_CMD(raw_line, raw_size, command, command_size);
         if (result != RC_COMMAND) return result;
         result = resolve_command(command);
         if (!command_refused()) return result;
@@ -47,7 +48,9 @@ void run_one_command() {
         return;
     }
     char* translated = TRANSLATE_LOGICALS(logical_table, arguments, ":");
-    EXTERNAL_CMD(command_word.c_str(), translated);
+    // Where names tell upper from lower case, the program is the one named in the case typed.
+    const TextBuf<83>& program = platform::case_sensitive_system() ? command_word_as_given : command_word;
+    EXTERNAL_CMD(program.c_str(), translated);
     heap_free(translated);
 }
 

@@ -11,6 +11,8 @@
 #include "input/prompt.h"
 #include "names/name_table.h"
 #include "names/resolve.h"
+#include "platform/platform.h"
+#include "shell/typed_line.h"
 
 void reset_shell_state() {
     reset_messages();
@@ -19,6 +21,7 @@ void reset_shell_state() {
 
     reset_acquisition();
     reset_editor();
+    set_line_check(nullptr);
     INIT_HISTORY();
     prompt_text.clear();
 
@@ -42,9 +45,9 @@ void start_shell() {
     cmdfile_dir = INIT_CMDFILE_DIR();
     init_home_dir();
     SET_COLOURS(1);
+    // Users of a POSIX shell write ' as quoting; a line typed with it is not cut silently.
+    if (platform::case_sensitive_system()) set_line_check(typed_line_keeps_its_text);
     BANNER("Starting");
 
-    quiet_open = 1;
-    GETFL_CMD("KOVSETUP.DAT");
-    quiet_open = 0;
+    open_startup_file();
 }

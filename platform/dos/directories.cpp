@@ -34,3 +34,10 @@ bool current_directory(char* buffer, size_t capacity) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+// DOS keeps no home directory of a user's.
+bool user_home_directory(char*, size_t) { return false; }
+
+}  // namespace platform

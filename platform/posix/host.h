@@ -75,15 +75,14 @@ std::string to_cp437(const std::string& utf8_text);  // unknown characters becom
 // ---- paths (paths.cpp)
 
 // The host path of a DOS path: drive C: (or no drive) is the host's root, backslashes and
-// slashes separate names, each name is matched without regard to case.  A relative path
-// stays relative.  False (with a DOS error number) for another drive.
+// slashes separate names, each name stays as given (the host tells its cases apart).  A
+// relative path stays relative.  False (with a DOS error number) for another drive.
 bool host_path(const char* dos_path, std::string& result, int& error);
 // "C:\..." for a host path, backslashes, the names' own case.
 std::string dos_path(const std::string& absolute_host_path);
 
-// Resolves a command word as DOS resolves a program name (upper-cased on arrival): a path
-// maps to the host file, a bare name is found along PATH without regard to case, and a name
-// found nowhere is lower-cased.
+// The program a command word names, in the case it was typed in: a DOS path maps to the
+// host file, a bare name goes to the shell as it stands, which finds it along PATH.
 std::string resolve_command_word(const std::string& word);
 
 // ---- programs (program.cpp)

@@ -58,7 +58,10 @@ def _status_ladder():
     return lines
 
 
-def _batch(scenario):
+def batch_lines(scenario, stdin=" < C:\\KEYS.TXT", status=None):
+    """RUN.BAT's lines up to the dump of the screen, KOV's standard input redirected by stdin;
+    status: the lines that write KOV's exit status to C:\\STATUS.TXT (by default a ladder of
+    IF ERRORLEVEL, which every command processor knows)."""
     lines = ["@echo off"]
     for name, value in getattr(scenario, "env", None) or []:
         text = f"{name}={'' if value is None else value}"
@@ -73,13 +76,26 @@ def _batch(scenario):
         lines.append("C:\\DVSTUB.COM")
     lines += getattr(scenario, "before", None) or []
     drive = "D" if getattr(scenario, "readonly", False) else "C"
-    lines.append(f"{drive}:\\{getattr(scenario, 'program', None) or 'KOV.COM'} < C:\\KEYS.TXT")
-    lines += _status_ladder()
+    lines.append(f"{drive}:\\{getattr(scenario, 'program', None) or 'KOV.COM'}{stdin}")
+    lines += status or _status_ladder()
     lines += getattr(scenario, "after", None) or []
     lines.append("C:\\DUMP.COM C:\\SCREEN.BIN C:\\TALL.BIN")
     if getattr(scenario, "desqview", False):
         lines.append("C:\\DVSTUB.COM /D C:\\DV.BIN")
-    lines.append("exit")
+    return lines
+
+
+def scenario_keys(scenario):
+    """The scenario's keys one by one, as KOV reads them: an extended key is 00h and its scan."""
+    keys, i = bytes(scenario.keys), 0
+    while i < len(keys):
+        size = 2 if keys[i] == 0 and i + 1 < len(keys) else 1
+        yield keys[i:i + size]
+        i += size
+
+
+def _batch(scenario):
+    lines = batch_lines(scenario) + ["exit"]
     return ("\r\n".join(lines) + "\r\n").encode("ascii")
 
 

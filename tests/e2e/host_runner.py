@@ -3,11 +3,12 @@
     run(scenario, build_dir, work_dir) -> dict(final=bytes, frames=[bytes, ...], status=int,
                                                dv=None)
 
-The scenario's files go into work_dir/c, which is kov's current directory, under their DOS
-names in lower case (kov finds them whatever the case; the host's programs want it exact);
-kov itself is copied there too, so the directory of the running program is the scenario's directory as it
-is on DOS.  Drive C: is the host's root, so "C:\\" at the start of an env value stands for
-that directory.  The DOS key bytes become what a terminal sends: Enter "\\r", Backspace DEL,
+The scenario's files go into work_dir/c, which is kov's current directory and the user's home
+(HOME, where the host looks for KOVSETUP.DAT), under their DOS names in lower case (the host
+matches a name in its exact case only, so a scenario for both builds types them in lower
+case); kov itself is copied there too, so the directory of the running program is the
+scenario's directory as it is on DOS.  Drive C: is the host's root, so "C:\\" at the start of an env value stands for
+that directory, in DOS form; "$DRIVE" stands for it as a host path (for HOME, say).  The DOS key bytes become what a terminal sends: Enter "\\r", Backspace DEL,
 0 and a scan code an escape sequence.  As on DOS there is one frame per key byte read: an
 extended key (two bytes) has its frame twice.  status is None when kov did not end in time
 (then error says so).
@@ -91,11 +92,12 @@ def run(scenario, build_dir, work_dir):
     command = [driver, "--kov", os.path.join(drive, "kov"), "--cwd", drive, "--out", out,
                "--keys", keys_file, "--timeout", str(TIMEOUT_SECONDS)]
     root = _dos_form(drive) + "\\"
+    command += ["--env", f"HOME={drive}"]
     for name, value in scenario.env:
         if value is None:
             command += ["--unset", name]
         else:
-            value = DRIVE_ROOT.sub(lambda m: root, value)
+            value = DRIVE_ROOT.sub(lambda m: root, value).replace("$DRIVE", drive)
             command += ["--env", f"{name}={value}"]
     if scenario.machine == "hercules":
         command += ["--env", "NO_COLOR=1"]

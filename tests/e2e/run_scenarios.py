@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs scenario files on one build and reports each.
 
-    run_scenarios.py --build host|dos --build-dir DIR [-j N] [--keep DIR] FILE_OR_DIRECTORY...
+    run_scenarios.py --build host|dos|freedos --build-dir DIR [-j N] [--keep DIR] FILE_OR_DIRECTORY...
+
+"freedos" runs the DOS build on FreeDOS in QEMU, the scenarios that say "freedos:".
 
 A directory stands for its *.scn files.  Prints a line per scenario, the failed checks and the
 screen of each failed scenario, and ends with "N passed, N failed" (", N skipped" when some
@@ -25,16 +27,20 @@ def runner_for(build):
     if build == "host":
         import host_runner
         return host_runner
+    if build == "freedos":
+        import freedos_runner
+        return freedos_runner
     import dosbox_runner
     return dosbox_runner
 
 
-def dos_ready(build_dir):
+def dos_ready(build_dir, build="dos"):
     """Why the DOS build cannot run here, or None."""
     if not any(os.path.isfile(os.path.join(d, "KOV.COM")) for d in (build_dir, os.path.join(build_dir, "dos"))):
         return f"KOV.COM not found in {build_dir}: build the DOS program first"
-    if not shutil.which("dosbox"):
-        return "dosbox is not installed"
+    for program in ("qemu-system-i386", "mcopy", "mformat", "mkfs.fat") if build == "freedos" else ("dosbox",):
+        if not shutil.which(program):
+            return f"{program} is not installed"
     return None
 
 
@@ -44,8 +50,10 @@ def run_one(path, build, build_dir, keep):
         scenario = scenarios.parse(path)
     except (scenarios.ScenarioError, OSError, ValueError) as error:
         return "failed", path, [f"    {error}"]
-    if build not in scenario.builds:
+    if build not in scenarios.lanes(scenario):
         return "skipped", scenario.name, ["    not for this build"]
+    if build == "freedos" and (scenario.machine != "svga_s3" or scenario.readonly):
+        return "skipped", scenario.name, ["    needs a machine or drive the FreeDOS lane has not"]
     if build == "host" and scenario.desqview:
         return "skipped", scenario.name, ["    needs DESQview, which the host has not"]
     if keep:
@@ -78,7 +86,7 @@ def run_one(path, build, build_dir, keep):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", choices=("host", "dos"), required=True)
+    parser.add_argument("--build", choices=("host", "dos", "freedos"), required=True)
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 4)
     parser.add_argument("--keep", help="keep each run's directory under this one")
@@ -92,8 +100,8 @@ def main():
         print("no scenario files")
         print("0 passed, 1 failed")
         return 1
-    if args.build == "dos":
-        reason = dos_ready(args.build_dir)
+    if args.build in ("dos", "freedos"):
+        reason = dos_ready(args.build_dir, args.build)
         if reason:
             for path in files:
                 print(f"FAIL {path}\n    {reason}")

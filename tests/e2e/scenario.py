@@ -6,6 +6,9 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     builds: dos host            which builds run it (default both)
     machine: hercules           DOS machine (default svga_s3); on the host NO_COLOR=1
     desqview: yes               DOS only: run under the DESQview stand-in
+    freedos: yes                DOS only: run on FreeDOS in QEMU too, keys typed on its
+                                keyboard ("freedos: only": there alone, not in DOSBox;
+                                "freedos: file": keys redirected from C:\\KEYS.TXT as in DOSBox)
     before: C:\\VMODE.COM 50     DOS only: a batch line run before KOV (may repeat)
     after: DIR C:\\TMP          DOS only: a batch line run after KOV ends, before the screen
                                 is dumped (may repeat); its output is on the final screen
@@ -41,7 +44,8 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
     dv-slices >= 1              DOS under the DESQview stand-in: time slices given up while
                                 waiting for keys, each between a stack switch and its return
     find ~ KOV-E-CNF            some row matches ("find !~" : no row matches)
-    dos: row 3 = DIR            a check for one build only ("host: ..." likewise)
+    dos: row 3 = DIR            a check for one build only ("host: ..." likewise); "DOSBox:"
+                                and "FreeDOS:" for the DOS build on one of its two machines
 
 Rows and columns count from 1.  Row texts are code page 437 shown as Unicode, so a box
 corner is written as itself.
@@ -188,6 +192,7 @@ class Scenario:
         self.exit = None
         self.checks = []
         self.program = None
+        self.freedos = set()  # empty: not run on FreeDOS; else yes, only, file
 
 
 def _strip_comment(line):
@@ -215,7 +220,7 @@ def parse(path, text=None):
         m = re.match(r"([a-z-]+):\s?(.*)$", line)
         if m and m.group(1) in ("name", "builds", "machine", "desqview", "frames", "env", "dir",
                                 "file", "keys", "exit", "screen", "before", "program", "dosbox",
-                                "after", "readonly"):
+                                "after", "readonly", "freedos"):
             key, value = m.group(1), m.group(2).strip()
             if key == "name":
                 scenario.name = value
@@ -237,6 +242,10 @@ def parse(path, text=None):
                     scenario.env.append((name, val))
                 else:
                     raise ScenarioError(f"{where}env wants NAME=value or -NAME")
+            elif key == "freedos":
+                scenario.freedos = set(value.split())
+                if not scenario.freedos or not scenario.freedos <= {"yes", "only", "file"}:
+                    raise ScenarioError(f"{where}freedos is yes, only or file")
             elif key == "before":
                 scenario.before.append(value)
             elif key == "program":
@@ -291,9 +300,9 @@ def parse(path, text=None):
             continue
         text = line.strip()
         only = None
-        m = re.match(r"(dos|host): (.*)$", text)
+        m = re.match(r"(dos|host|DOSBox|FreeDOS): (.*)$", text)
         if m:
-            only, text = m.group(1), m.group(2)
+            only, text = m.group(1).lower(), m.group(2)
         check = _check(screen, text, where)
         check.only = only
         scenario.checks.append(check)
@@ -394,13 +403,27 @@ def render(frame):
     return "\n".join(lines)
 
 
+# The checks each run takes: its build's, and its machine's ("dos" runs in DOSBox).
+LANES = {"host": {"host"}, "dos": {"dos", "dosbox"}, "freedos": {"dos", "freedos"}}
+
+
+def lanes(scenario):
+    """The runs a scenario is for: host, dos (in DOSBox), freedos (the DOS build on FreeDOS)."""
+    runs = set(scenario.builds)
+    if "dos" in runs and scenario.freedos:
+        runs.add("freedos")
+        if "only" in scenario.freedos:
+            runs.discard("dos")
+    return runs
+
+
 def evaluate(scenario, result, build=None):
     """The failed checks of a run, each as a text; empty when all hold."""
     failures = []
     if scenario.exit is not None and result.get("status") != scenario.exit:
         failures.append(f"exit: wanted {scenario.exit}, got {result.get('status')}")
     for check in scenario.checks:
-        if check.only and build and check.only != build:
+        if check.only and build and check.only not in LANES.get(build, {build}):
             continue
         frame = _screen(result, check.screen)
         if frame is None:

@@ -122,6 +122,13 @@ bool program_path(char* buffer, size_t capacity) {
     return true;
 }
 
+bool user_home_directory(char* buffer, size_t capacity) {
+    if (!current->users_have_homes) return false;
+    std::string home = current->user_home.size() + 1 > capacity ? "" : current->user_home;
+    std::strcpy(buffer, home.c_str());
+    return true;
+}
+
 void console_set_colour(uint8_t colour) { current->screen.set_foreground(colour); }
 
 void console_write(const char* bytes, size_t length) {

@@ -77,6 +77,8 @@ struct Machine {
     platform::CalendarTime calendar{5, 5, 14, 3, 6, 91, 3, 183, 0};  // Wed July 3, 1991 14:05:05
     platform::ClockTime clock{14, 5, 5, 27};
     std::string program = "C:\\KOV\\KOV.COM";
+    bool users_have_homes = false;  // true: the host, whose users have a HOME
+    std::string user_home;          // that HOME in DOS form; empty when it is not set
     bool case_sensitive = false;  // true: the system of the host build
     int refused_file_byte = -1;   // a byte the file streams refuse, as the host's refuse bad UTF-8
 };

@@ -1,5 +1,6 @@
-// DOS paths on the host: drive C: is the root, either slash separates, names match without
-// regard to case; a command word is found as DOS finds a program.
+// DOS paths on the host: drive C: is the root, either slash separates, and every name stays
+// in the case it was given, for the host tells upper from lower case; a command word names
+// its program in the case it was typed in.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,14 +40,16 @@ struct PathCase {
     std::string host;  // relative to the scratch tree
 };
 
-TEST_F(HostPaths, MapsEachNameToItsSpellingOnDisk) {
+TEST_F(HostPaths, EachNameStaysInTheCaseGiven) {
+    file("Docs/READ.ME", "another file");
     const PathCase cases[] = {
-        {"DOCS\\READ.ME", "Docs/Read.Me"},
-        {"docs/old", "Docs/Old"},
-        {"DOCS\\\\OLD\\", "Docs/Old"},            // empty names vanish
-        {"DOCS\\NEW\\READ.ME", "Docs/NEW/READ.ME"},  // after a missing name, the rest as given
-        {"CAF\x82", "Caf\xC3\xA9"},
-        {"DOCS\\..\\DOCS", "Docs/../Docs"},
+        {"Docs\\Read.Me", "Docs/Read.Me"},
+        {"Docs\\READ.ME", "Docs/READ.ME"},    // two files that only case tells apart
+        {"DOCS\\read.me", "DOCS/read.me"},    // no such spelling: never another one
+        {"Docs/Old", "Docs/Old"},
+        {"Docs\\\\Old\\", "Docs/Old"},            // empty names vanish
+        {"Caf\x82", "Caf\xC3\xA9"},
+        {"Docs\\..\\Docs", "Docs/../Docs"},
     };
     for (const PathCase& c : cases) {
         std::string result;
@@ -59,9 +62,9 @@ TEST_F(HostPaths, MapsEachNameToItsSpellingOnDisk) {
 TEST_F(HostPaths, DriveFormsAndRelativePaths) {
     ASSERT_EQ(chdir(root.c_str()), 0);
     const PathCase cases[] = {
-        {"DOCS\\READ.ME", "Docs/Read.Me"},  // relative stays relative
+        {"Docs\\Read.Me", "Docs/Read.Me"},  // relative stays relative
         {"", "."},
-        {"C:DOCS", "Docs"},
+        {"C:Docs", "Docs"},
         {"c:\\", "/"},
         {"\\", "/"},
     };
@@ -73,7 +76,7 @@ TEST_F(HostPaths, DriveFormsAndRelativePaths) {
     }
     std::string absolute;
     int error = -1;
-    ASSERT_TRUE(host::host_path((dos().substr(2) + "\\DOCS").c_str(), absolute, error));
+    ASSERT_TRUE(host::host_path((dos().substr(2) + "\\Docs").c_str(), absolute, error));
     EXPECT_EQ(absolute, root + "/Docs");
 }
 
@@ -100,16 +103,18 @@ struct WordCase {
     std::string expected;  // "@" stands for the scratch tree's host path
 };
 
-TEST_F(HostPaths, CommandWordsResolveAsDosFindsPrograms) {
+TEST_F(HostPaths, CommandWordsNameTheirProgramInTheCaseTyped) {
+    file("bin/TOOL", "#!/bin/sh\n", 0755);  // beside bin/Tool, as HEAD stands beside head
     const WordCase cases[] = {
-        {"TOOL", "Tool"},       // found along PATH without regard to case
-        {"tool", "Tool"},
-        {"NOTES", "notes"},     // not executable: found nowhere, lower-cased
-        {"FOLDER", "folder"},   // a directory is no program
-        {"SET", "set"},         // a shell built-in
-        {"ECHO\x82", "echo\xC3\xA9"},
-        {"@BIN\\TOOL", "@/bin/Tool"},  // a DOS path maps to the host file
-        {"D:\\TOOL", "d:\\tool"},      // no such drive: the word as a name
+        {"Tool", "Tool"},       // the shell finds it along PATH
+        {"TOOL", "TOOL"},       // another program, never Tool
+        {"tool", "tool"},       // no such program: to the shell as typed
+        {"set", "set"},         // a shell built-in
+        {"echo\x82", "echo\xC3\xA9"},
+        {"@bin\\Tool", "@/bin/Tool"},  // a DOS path maps to the host file
+        {"@bin\\TOOL", "@/bin/TOOL"},
+        {"@BIN\\tool", "@/BIN/tool"},
+        {"D:\\Tool", "D:\\Tool"},      // no such drive: the word as typed
     };
     for (const WordCase& c : cases) {
         std::string word = c.word, expected = c.expected;
@@ -121,10 +126,11 @@ TEST_F(HostPaths, CommandWordsResolveAsDosFindsPrograms) {
 
 TEST_F(HostPaths, ARelativeProgramPathStaysInTheCurrentDirectory) {
     ASSERT_EQ(chdir((root + "/bin").c_str()), 0);
-    EXPECT_EQ(host::resolve_command_word(".\\TOOL"), "./Tool");
-    EXPECT_EQ(host::resolve_command_word("C:TOOL"), "./Tool");
+    EXPECT_EQ(host::resolve_command_word(".\\Tool"), "./Tool");
+    EXPECT_EQ(host::resolve_command_word("C:Tool"), "./Tool");
+    EXPECT_EQ(host::resolve_command_word("./TOOL"), "./TOOL");
     ASSERT_EQ(chdir(root.c_str()), 0);
-    EXPECT_EQ(host::resolve_command_word("BIN\\TOOL"), "bin/Tool");
+    EXPECT_EQ(host::resolve_command_word("bin\\Tool"), "bin/Tool");
 }
 
 }  // namespace

@@ -30,10 +30,11 @@ struct ArgumentCase {
 TEST_F(ProgramArguments, CommandProcessorLinesAndOthers) {
     const ArgumentCase cases[] = {
         {"", {}},
-        {"/c TOOL a  \"b c\"", {"-c", "Tool a  \"b c\""}},   // the rest goes to the shell as typed
-        {"/C ECHO hi", {"-c", "echo hi"}},
-        {"/c   SET", {"-c", "set"}},
-        {"/c TOOL caf\x82", {"-c", "Tool caf\xC3\xA9"}},
+        {"/c Tool a  \"b c\"", {"-c", "Tool a  \"b c\""}},   // the rest goes to the shell as typed
+        {"/C echo hi", {"-c", "echo hi"}},
+        {"/c ECHO hi", {"-c", "ECHO hi"}},                      // the word too: in its own case
+        {"/c   set", {"-c", "set"}},
+        {"/c Tool caf\x82", {"-c", "Tool caf\xC3\xA9"}},
         {"/c", {"-c", ""}},
         {"/cTOOL", {"/cTOOL"}},                                // not the command processor's form
         {"  one  two ", {"one", "two"}},

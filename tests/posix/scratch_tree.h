@@ -1,5 +1,5 @@
 // A scratch directory of the host's file system for the POSIX backend's tests, with its DOS
-// spelling (upper case, backslashes), removed afterwards.
+// spelling (backslashes, the names' own case), removed afterwards.
 #pragma once
 
 #include <sys/stat.h>
@@ -28,13 +28,11 @@ protected:
     }
     void directory(const std::string& relative) { mkdir((root + "/" + relative).c_str(), 0755); }
 
-    // "C:\TMP\KOVSCRATCHAB12CD" and the rest in DOS form.
+    // "C:\tmp\KovScratchAb12Cd" and the rest in DOS form.
     std::string dos(const std::string& relative = "") const {
         std::string text = "C:" + root + (relative.empty() ? "" : "/" + relative);
-        for (char& c : text) {
+        for (char& c : text)
             if (c == '/') c = '\\';
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        }
         return text;
     }
 

@@ -109,7 +109,7 @@ protected:
     }
 };
 
-TEST_F(HostFiles, ReadInTextModeWhateverTheCaseOfTheName) {
+TEST_F(HostFiles, ReadInTextModeUnderTheNamesOwnCase) {
     // A CR LF across the backend's 4096-byte reads too.
     const DecodeCase cases[] = {
         {"one\r\ntwo\x1athree", "one\ntwo"},
@@ -120,7 +120,7 @@ TEST_F(HostFiles, ReadInTextModeWhateverTheCaseOfTheName) {
     for (const DecodeCase& c : cases) {
         file("Setup.Dat", c.raw);
         platform::Stream* stream = nullptr;
-        EXPECT_EQ(read(dos("SETUP.DAT"), stream), c.text) << c.raw.substr(0, 20);
+        EXPECT_EQ(read(dos("Setup.Dat"), stream), c.text) << c.raw.substr(0, 20);
         ASSERT_NE(stream, nullptr);
         EXPECT_TRUE(platform::stream_at_end(stream));
         EXPECT_FALSE(platform::stream_failed(stream));
@@ -137,7 +137,8 @@ TEST_F(HostFiles, WhatCannotBeOpenedSetsTheErrorNumber) {
     const OpenCase cases[] = {
         {dos("MISSING.DAT"), 2},
         {dos("NOWHERE\\MISSING.DAT"), 2},
-        {dos("SUB"), 5},  // a directory is not a file to read
+        {dos("Sub"), 5},  // a directory is not a file to read
+        {dos("SUB"), 2},  // nor is it found under another spelling
         {"D:\\SETUP.DAT", 3},
     };
     for (const OpenCase& c : cases) {

@@ -76,18 +76,21 @@ protected:
 // ---------------------------------------------------------------- long lines
 
 // A line runs only when the user ends it: past the limit of 82 characters every key rings
-// the bell and is not stored, and Enter runs what the screen shows.
+// the bell and is not stored; the Enter after them says characters were left out and shows
+// the line again, and only a second Enter runs what the screen shows.
 TEST_F(BadInput, KeyboardLineTakesNoMoreThanEightyTwoCharacters) {
     const size_t typed_cases[] = {77, 78, 79, 81, 160, 250};  // characters after "say "
     for (size_t typed : typed_cases) {
         TearDown();
         SetUp();
+        size_t kept = typed < 78 ? typed : 78;
         std::string keys = "define symbol keep \"old\"\r";
-        keys += "say " + repeat('a', typed) + "\r";
+        keys += "say " + repeat('a', typed) + (typed > kept ? "\r\r" : "\r");
         keys += "say 'keep'\r" + std::string("\0H\r", 3) + "exit\r";
         ASSERT_EQ(run_shell(keys), 0) << typed;
-        size_t kept = typed < 78 ? typed : 78;
         EXPECT_NE(find_row(repeat('a', kept)), 0) << typed;
+        EXPECT_EQ(find_row("KOV-W-CHLEFT, Characters left out of the line; Enter again runs it as shown") != 0,
+                  typed > kept) << typed;
         EXPECT_EQ(fake::machine().bells, static_cast<int>(typed - kept)) << typed;
         EXPECT_TRUE(fake::machine().starts.empty()) << typed;
         EXPECT_EQ(find_row("KOV-E-CNF, No Command on line"), 0) << typed;
@@ -283,7 +286,7 @@ TEST_F(BadInput, TwoThousandNamesInDescendingOrder) {
     EXPECT_NE(find_row("Symbol: N1000 = \"VALUE 1000\""), 0);
     ASSERT_EQ(fake::machine().starts.size(), 1u);
     EXPECT_EQ(fake::machine().starts[0].tail, "/c VALUE 500");
-    char name[8];
+    char name[16];
     for (int n = 0; n < 2000; ++n) {
         std::snprintf(name, sizeof name, "N%04d", n);
         ASSERT_EQ(symbol_value(name), "VALUE " + std::to_string(n)) << name;

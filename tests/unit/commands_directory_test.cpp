@@ -27,17 +27,21 @@ protected:
         const std::string& directory = fake::machine().current_dir[letter - 'A'];
         return directory.empty() ? std::string(1, letter) + ":\\" : directory;
     }
-    static void expect_silence() {
-        for (int r = 1; r <= 25; ++r) EXPECT_EQ(fake::row(r), "") << r;
-        EXPECT_EQ(platform::console_cursor().row, 1);
-        EXPECT_EQ(platform::console_cursor().column, 1);
-    }
 };
 
 struct PlaceCase {
     const char* typed;
     std::string current;  // drive and directory afterwards, starting from C:\DOS
+    std::string said = "";  // the one message it gives; a failed change is never silent
 };
+
+// What one command left on a screen cleared before it: its messages, one a row, joined by
+// "|", or nothing at all.
+std::string said_after_clear() {
+    std::string said = fake::row(2);
+    for (int r = 3; r <= 25 && !fake::row(r).empty(); ++r) said += "|" + fake::row(r);
+    return said;
+}
 
 TEST_F(Directories, SdPlaces) {
     NAME_STORE(logical_table, "WORK", "c:\\projects\\work");
@@ -49,21 +53,26 @@ TEST_F(Directories, SdPlaces) {
         {"\\UTIL", "C:\\UTIL"},
         {"..", "C:\\"},
         {"work", "C:\\PROJECTS\\WORK"},
-        {"WOR", "C:\\DOS"},  // WORK has no abbreviation mark
+        {"WOR", "C:\\DOS", "KOV-E-NOCD, Cannot change directory to WOR"},  // WORK has no abbreviation mark
         {"WORK:", "W:\\"},  // the colon keeps the word from being translated
-        {"Q:\\X", "C:\\X"},  // no drive Q: \X on the current drive
-        {"Q:\\NONE", "C:\\DOS"},
-        {":\\X", "C:\\DOS"},  // no drive letter at all
+        {"Q:\\X", "C:\\X", "KOV-E-NODRIVE, Cannot change to drive Q:"},  // no drive Q: \X on the current drive
+        {"Q:\\NONE", "C:\\DOS", "KOV-E-NODRIVE, Cannot change to drive Q:|KOV-E-NOCD, Cannot change directory to \\NONE"},
+        {"w:\\none", "W:\\", "KOV-E-NOCD, Cannot change directory to \\NONE"},  // the drive stays
+        {":\\X", "C:\\DOS", "KOV-E-NODRIVE, Cannot change to drive \\X:"},  // no drive letter at all
         {"", "C:\\DOS"},
         {" ", "C:\\DOS"},
     };
     for (const PlaceCase& c : cases) {
         platform::select_drive(2);
         ASSERT_TRUE(platform::change_directory("C:\\DOS"));
+        platform::console_clear_screen();
         EXPECT_EQ(SD_CMD(c.typed), 1) << c.typed;
         EXPECT_EQ(where(), c.current) << c.typed;
+        EXPECT_EQ(said_after_clear(), c.said) << c.typed;
+        if (!c.said.empty()) {
+            EXPECT_EQ(fake::attribute(2, 1), 12) << c.typed;
+        }
     }
-    expect_silence();
 }
 
 TEST_F(Directories, SdThroughAnAbbreviatedLogicalName) {
@@ -95,17 +104,18 @@ TEST_F(Directories, CdPassesTheTextToDos) {
     const PlaceCase cases[] = {
         {"\\DOS", "C:\\DOS"},
         {"work", "C:\\WORK"},  // a logical name is not translated
-        {"", "C:\\"},
-        {"\\NONE", "C:\\"},
+        {"", "C:\\"},  // nothing asked, nothing said
+        {"\\NONE", "C:\\", "KOV-E-NOCD, Cannot change directory to \\NONE"},
         {"C:\\UTIL", "C:\\UTIL"},
         {"projects\\work", "C:\\PROJECTS\\WORK"},
     };
     for (const PlaceCase& c : cases) {
         ASSERT_TRUE(platform::change_directory("C:\\"));
+        platform::console_clear_screen();
         EXPECT_EQ(CD_CMD(c.typed), 1) << c.typed;
         EXPECT_EQ(where(), c.current) << c.typed;
+        EXPECT_EQ(said_after_clear(), c.said) << c.typed;
     }
-    expect_silence();
 }
 
 TEST_F(Directories, CdWithADriveLeavesTheCurrentDriveAlone) {

@@ -40,6 +40,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::VERON, "I-VERON"},   {Msg::VEROFF, "I-VEROFF"}, {Msg::VERSION, "I-VERSION"}, {Msg::ENVFULL, "E-ENVFULL"},
         {Msg::LONGCMD, "E-LONGCMD"}, {Msg::CHLEFT, "W-CHLEFT"},  {Msg::LINSKIP, "W-LINSKIP"},
         {Msg::CFABT, "W-CFABT"},
+        {Msg::UNDSYM, "W-UNDSYM"}, {Msg::NOCD, "E-NOCD"},     {Msg::NODRIVE, "E-NODRIVE"},
         {Msg::NOSWAP, "W-NOSWAP"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));

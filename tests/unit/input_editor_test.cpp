@@ -21,6 +21,8 @@ const std::string kHome = ext(71), kUp = ext(72), kLeft = ext(75), kRight = ext(
 // What only a terminal gives.
 const std::string kRefused = ext(platform::key_refused), kLeftOut = ext(platform::key_character_refused),
                   kDiscard = ext(platform::key_discard_line);
+const char* const kCharactersLeftOut =
+    "KOV-W-CHLEFT, Characters left out of the line; Enter again runs it as shown";
 std::string paste(const std::string& text) {
     return ext(platform::key_paste_start) + text + ext(platform::key_paste_end);
 }
@@ -163,11 +165,15 @@ TEST_F(InputEditor, InsToggledTwiceGivesBlockThenUnderline) {
 }
 
 // Only Enter ends a line: at the limit a character rings the bell and is not stored.
+// Keys the full line could not take are never lost unseen: the Enter after them says so
+// and shows the line again, and only the next Enter runs it as it stands.
 TEST_F(InputEditor, FullLineRingsAndWaitsForEnter) {
-    EXPECT_EQ(edit(std::string(81, 'a') + "bcd"), 0);
+    EXPECT_EQ(edit(std::string(81, 'a') + "bcd\r"), 0);
     EXPECT_EQ(std::string(line), std::string(81, 'a') + "b");
-    EXPECT_EQ(fake::machine().keys_read, 85u);  // every key and the Enter
+    EXPECT_EQ(fake::machine().keys_read, 86u);  // every key and both Enters
     EXPECT_EQ(fake::machine().bells, 2);
+    EXPECT_EQ(fake::row(4), "KOV-W-CHLEFT, Characters left out of the line; Enter again runs it as shown");
+    EXPECT_EQ(fake::row(5) + fake::row(6), "KOV$C>" + std::string(81, 'a') + "b");
 
     SetUp();
     edit(std::string(81, 'a'));
@@ -176,9 +182,10 @@ TEST_F(InputEditor, FullLineRingsAndWaitsForEnter) {
 
     // Insert mode in the middle of a full line: refused too; overwrite mode: replaced.
     SetUp();
-    edit(std::string(82, 'a') + kHome + "x");
+    edit(std::string(82, 'a') + kHome + "x\r");
     EXPECT_EQ(std::string(line), std::string(82, 'a'));
     EXPECT_EQ(fake::machine().bells, 1);
+    EXPECT_NE(find_row(kCharactersLeftOut), 0);
     SetUp();
     edit(std::string(82, 'a') + kHome + kIns + "x");
     EXPECT_EQ(std::string(line), "x" + std::string(81, 'a'));
@@ -202,9 +209,12 @@ TEST_F(InputEditor, FullRecalledLineWaitsForEnterToo) {
     };
     for (const Case& c : cases) {
         SetUp();
-        EXPECT_EQ(edit(c.keys, full, true), 0);
+        // A key the line refused holds the first Enter back.
+        std::string enters = c.bells ? "\r" : "";
+        EXPECT_EQ(edit(c.keys + enters, full, true), 0);
         EXPECT_EQ(std::string(line), c.line) << testing::PrintToString(c.keys);
-        EXPECT_EQ(fake::machine().keys_read, c.keys.size() + 1) << testing::PrintToString(c.keys);
+        EXPECT_EQ(find_row(kCharactersLeftOut) != 0, c.bells != 0) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().keys_read, c.keys.size() + enters.size() + 1) << testing::PrintToString(c.keys);
         EXPECT_EQ(fake::machine().bells, c.bells) << testing::PrintToString(c.keys);
     }
 }
@@ -259,13 +269,16 @@ TEST_F(InputEditor, PasteIsTakenWholeOrRefusedWhole) {
     };
     for (const Case& c : cases) {
         SetUp();
-        EXPECT_EQ(edit(c.keys), 0);
+        // A paste refused whole holds the first Enter back, as refused keys do.
+        std::string enters = c.bells ? "\r" : "";
+        EXPECT_EQ(edit(c.keys + enters), 0);
         EXPECT_EQ(std::string(line), c.line) << testing::PrintToString(c.keys);
         std::string shown = fake::row(2);
         if (shown.size() == 80) shown += fake::row(3);
         EXPECT_EQ(shown, "KOV$C>" + c.line) << testing::PrintToString(c.keys);
         EXPECT_EQ(fake::machine().bells, c.bells) << testing::PrintToString(c.keys);
-        EXPECT_EQ(fake::machine().keys_read, c.keys.size() + 1) << testing::PrintToString(c.keys);
+        EXPECT_EQ(find_row(kCharactersLeftOut) != 0, c.bells != 0) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().keys_read, c.keys.size() + enters.size() + 1) << testing::PrintToString(c.keys);
     }
 }
 

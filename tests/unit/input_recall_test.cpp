@@ -75,7 +75,9 @@ TEST_F(InputRecall, FrameAndTexts) {
     }
     for (int r = top; r <= bottom; ++r)
         for (int c = left; c <= right; ++c)
-            if (r == top || r == bottom || c == left || c == right) EXPECT_EQ(attribute_at(r, c), 0x1E) << r << "," << c;
+            if (r == top || r == bottom || c == left || c == right) {
+                EXPECT_EQ(attribute_at(r, c), 0x1E) << r << "," << c;
+            }
     EXPECT_EQ(text_at(2, 10, 10), "dir       ");
     EXPECT_EQ(text_at(3, 10, 10), "type a.txt");
     EXPECT_EQ(text_at(4, 10, 10), "cd        ");
@@ -88,7 +90,9 @@ TEST_F(InputRecall, FrameAndTexts) {
     const Screen during = snapshot();
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c)
-            if (r < top || r > bottom || c < left || c > right) EXPECT_EQ(during[r * 80 + c], before[r * 80 + c]) << r << "," << c;
+            if (r < top || r > bottom || c < left || c > right) {
+                EXPECT_EQ(during[r * 80 + c], before[r * 80 + c]) << r << "," << c;
+            }
     popup_close(window);
     EXPECT_EQ(snapshot(), before);
 }

@@ -157,6 +157,31 @@ std::string decode_all(const std::string& input, size_t piece) {
     return codes;
 }
 
+// What a terminal sends on its own (the replies to a program's queries of the colour, the
+// version, the cursor) is nobody's key, however the reads cut it; a string that never ends
+// was an Escape key and more keys (Alt and a letter starts the same way).
+TEST(KeyDecoder, TerminalRepliesAreNobodysKeys) {
+    struct ReplyCase {
+        std::string input;
+        std::string codes;
+    };
+    const std::string long_string = "\x1b]" + std::string(600, 'a');
+    const ReplyCase cases[] = {
+        {"a\x1b]11;rgb:0000/0000/0000\x1b\\b", "ab"},
+        {"\x1bP>|xterm(388)\x1b\\x", "x"},
+        {"\x1b]0;caf\xc3\xa9\x07z", "z"},
+        {"\x1b_app\x1b\\\x1b^pm\x1b\\\x1bXsos\x07y", "y"},
+        {"\x1b[12;40Rq", "q"},
+        {"\x1b[?1;2cq", "q"},
+        {"\x1bP", "\x1bP"},
+        {"\x1b]x", "\x1b]x"},
+        {long_string, long_string},
+    };
+    for (const ReplyCase& c : cases)
+        for (size_t piece : {1u, 3u, 64u, 1000u})
+            EXPECT_EQ(decode_all(c.input, piece), c.codes) << testing::PrintToString(c.input) << " in pieces of " << piece;
+}
+
 std::string pasted(const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; }
 std::string delivered(const std::string& codes) {
     return extended(platform::key_paste_start) + codes + extended(platform::key_paste_end);

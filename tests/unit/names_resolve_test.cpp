@@ -51,7 +51,16 @@ TEST_F(Resolution, CommandWordsPrefixesAndSymbols) {
         {"CD\\DOS", "CD", "\\DOS"},
         {"@SETUP X", "@", "SETUP X"},
         {"SDA:", "SD", "A:"},
-        {"CDROM", "CD", "ROM"},
+        {"sda:\\util x", "SD", "A:\\UTIL x"},
+        {"CD..", "CD", ".."},
+        {"SD/tmp", "SD", "/TMP"},
+        // Only a path or a drive is an attached argument: other words are programs' names.
+        {"CDROM", "CDROM", ""},
+        {"sdiff a b", "SDIFF", "a b"},
+        {"cdrecord -v", "CDRECORD", "-v"},
+        {"CDX.BAT", "CDX.BAT", ""},
+        {"SD1:", "SD1:", ""},
+        {"@SETUP", "@", "SETUP"},
         {"@", "@", ""},
         {"CD", "CD", ""},
         {"CD \\DOS", "CD", "\\DOS"},
@@ -72,7 +81,8 @@ TEST_F(Resolution, SymbolEdges) {
         const char* arguments;
     };
     const Case cases[] = {
-        {"CDX", "CD", "X"},                 // split at the prefix before any symbol lookup
+        {"CDX", "SHOULD", "NOT RUN"},       // no path follows CD: the word is the symbol's
+        {"@CDX", "@", "CDX"},               // "@" takes whatever follows it
         {"ONE a b", "VER", "a b"},          // a one-word value keeps the typed arguments
         {"TWO a b c", "COPY", "a TO b END c"},
         {"TWO a", "COPY", "a TO  END"},     // a '%' left without a word stays empty
@@ -89,6 +99,31 @@ TEST_F(Resolution, NoCommandWord) {
     expect_resolved("", RC_NO_COMMAND, "", "");
     NAME_STORE(symbol_table, "BLANK", "   ");
     expect_resolved("BLANK a b", RC_NO_COMMAND, "", "a b");
+}
+
+// Where names tell upper from lower case the word keeps its typed spelling beside the
+// upper-case one, and an attached path keeps its case; the command table sees upper case.
+TEST_F(Resolution, TypedSpellingOfTheWordWhereCaseCounts) {
+    fake::machine().case_sensitive = true;
+    NAME_STORE(symbol_table, "LL", "ls -l");
+    struct Case {
+        const char* typed;
+        const char* word;
+        const char* as_given;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"head -3 f", "HEAD", "head", "-3 f"},
+        {"HEAD x", "HEAD", "HEAD", "x"},
+        {"./Build", "./BUILD", "./Build", ""},
+        {"sd/srv/Data", "SD", "sd", "/srv/Data"},
+        {"cd..", "CD", "cd", ".."},
+        {"LL /tmp", "LS", "ls", "-l /tmp"},
+    };
+    for (const Case& c : cases) {
+        expect_resolved(c.typed, RC_COMMAND, c.word, c.arguments);
+        EXPECT_EQ(std::string(command_word_as_given.c_str()), c.as_given) << c.typed;
+    }
 }
 
 // An expansion that would pass 82 characters runs nothing and says so.

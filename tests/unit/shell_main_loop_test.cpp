@@ -30,6 +30,65 @@ TEST_F(MainLoop, StartUpFileRunsBeforeTheFirstPromptAndDefinesSilently) {
     EXPECT_EQ(find_row("KOV-E-CNF, No Command on line"), 0);
 }
 
+// Where the user has a home of their own, the start-up file never comes from the folder the
+// shell was started in: KOVDIR first, then the home, under either spelling.
+TEST_F(MainLoop, StartUpFileOnlyFromKovdirOrTheUsersHome) {
+    struct Case {
+        const char* kovdir;
+        const char* home;
+        const char* said;  // what the start-up file found says; "" for none
+    };
+    const Case cases[] = {
+        {nullptr, "C:\\HOME\\ANN", "home"},
+        {"C:\\CMDS", "C:\\HOME\\ANN", "kovdir"},
+        {"C:\\EMPTY", "C:\\HOME\\ANN\\", "home"},
+        {nullptr, "C:\\HOME\\BOB", "lower"},
+        {nullptr, "C:\\NOWHERE", ""},
+        {nullptr, "", ""},  // no HOME: still never the starting folder
+        {"C:\\CMDS", "", "kovdir"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home);
+        SetUp();
+        fake::machine().users_have_homes = true;
+        fake::machine().user_home = c.home;
+        if (c.kovdir) fake::machine().environment.push_back(std::string("KOVDIR=") + c.kovdir);
+        fake::add_file("C:\\KOVSETUP.DAT", "say current\r\n");   // where the shell starts
+        fake::add_file("C:\\KOV\\KOVSETUP.DAT", "say beside\r\n");  // beside the program
+        fake::add_file("C:\\CMDS\\KOVSETUP.DAT", "say kovdir\r\n");
+        fake::add_file("C:\\HOME\\ANN\\KOVSETUP.DAT", "say home\r\n");
+        fake::add_file("C:\\HOME\\BOB\\kovsetup.dat", "say lower\r\n");
+        EXPECT_EQ(run_shell("exit\r"), 0);
+        for (const char* other : {"current", "beside", "kovdir", "home", "lower"})
+            EXPECT_EQ(find_row(other) != 0, std::string(other) == c.said) << other;
+    }
+}
+
+// On the host a line typed with a reference to a symbol that is not defined, which would
+// vanish from it, waits: a warning names it, the line is shown again, and Enter runs it.  A
+// line whose references are all defined runs at once (a comment is never read); on DOS, and
+// in command files, the reference goes as it always did.
+TEST_F(MainLoop, TypedLineLosingAnUndefinedReferenceWaitsForASecondEnter) {
+    fake::machine().case_sensitive = true;
+    fake::add_file("C:\\F.CMD", "echo 'nope' f\r\n");
+    EXPECT_EQ(run_shell("define symbol d \"x\"\recho rm -rf 'my files'/ ; echo 'd'\r\r"
+                        "echo 'd' ! it's\r@f.cmd\rexit\r"), 0);
+    int warned = find_row("KOV-W-UNDSYM, Symbol 'my' not defined; Enter again runs the line without it");
+    ASSERT_NE(warned, 0);
+    EXPECT_EQ(fake::row(warned + 1), "KOV$echo rm -rf 'my files'/ ; echo 'd'");
+    EXPECT_EQ(fake::attribute(warned, 1), 12);
+    EXPECT_EQ(fake::row(warned - 1), "KOV$echo rm -rf 'my files'/ ; echo 'd'");
+    std::vector<std::string> tails;
+    for (const auto& start : fake::machine().starts) tails.push_back(start.tail);
+    EXPECT_EQ(tails, (std::vector<std::string>{"/c echo rm -rf files", "/c echo x", "/c echo x", "/c echo f"}));
+
+    SetUp();
+    EXPECT_EQ(run_shell("echo 'nope' z\rexit\r"), 0);
+    EXPECT_EQ(find_row("KOV-W-UNDSYM"), 0);
+    ASSERT_EQ(fake::machine().starts.size(), 1u);
+    EXPECT_EQ(fake::machine().starts[0].tail, "/c ECHO z");
+}
+
 TEST_F(MainLoop, BuiltInsGetSymbolsOnlyExternalsGetLogicalNamesToo) {
     EXPECT_EQ(run_shell("define logical w c:\\work\rdefine symbol x \"a.txt\"\rsay w:'x'\rtype w:'x'\rexit\r"), 0);
     EXPECT_NE(find_row("w:A.TXT"), 0);
