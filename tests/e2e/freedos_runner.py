@@ -64,6 +64,8 @@ SHELL = "SHELL=C:\\COMMAND.COM C:\\ /E:1024 /P"
 def key_names(key):
     """The QEMU key names pressed together for one key as the scenario gives it."""
     if len(key) == 2 and key[0] == 0:
+        if key[1] == 0:
+            return ["ctrl", "pause"]  # Ctrl-Break, which the BIOS gives as 0000h
         if key[1] not in EXTENDED:
             raise ValueError(f"no key on the keyboard gives the extended code {key[1]}")
         return [EXTENDED[key[1]]]
@@ -247,14 +249,16 @@ class Machine:
     def type_key(self, names):
         """Presses one key and waits until it has been read from the buffer; False when it
         is not read within KEY_SECONDS or the batch file has reached its end meanwhile."""
-        head, _ = self.key_buffer_head()
+        before = self.key_buffer_head()
         self.command("send-key", keys=[{"type": "qcode", "data": n} for n in names],
                      **{"hold-time": 20})
         deadline = time.time() + KEY_SECONDS
         polls = 0
+        # The buffer moved (Ctrl-Break empties it and puts its key at the start, which may
+        # leave the head where it was) and is empty again.
         while time.time() < deadline:
             now, tail = self.key_buffer_head()
-            if now != head and now == tail:
+            if (now, tail) != before and now == tail:
                 return True
             polls += 1
             if self.process.poll() is not None or (polls % 10 == 0 and MARKER in self.screen_text()):
