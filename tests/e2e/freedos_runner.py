@@ -300,6 +300,18 @@ def _boot_and_type(scenario, work_dir, floppy, disk_image):
         machine.close()
 
 
+def _frame_per_byte(frames, keys):
+    """KOV reads a key typed on the console with one BIOS call, an extended key too, where
+    DOSBox's redirected input gives it byte by byte: the frame of an extended key is counted
+    twice, so that frame numbers mean the same on both machines."""
+    result = []
+    for index, frame in enumerate(frames):
+        result.append(frame)
+        if index < len(keys) and len(keys[index]) == 2:
+            result.append(frame)
+    return result
+
+
 def run(scenario, build_dir, work_dir):
     screen = ""
     for attempt in range(BOOT_ATTEMPTS):
@@ -334,6 +346,8 @@ def run(scenario, build_dir, work_dir):
         raise RuntimeError(f"{scenario.name}: no exit status after the run\n{screen.rstrip()}")
     frames_data = read("FRAMES.BIN") or b""
     frames = [frames_data[i:i + FRAME_SIZE] for i in range(0, len(frames_data) - FRAME_SIZE + 1, FRAME_SIZE)]
+    if "file" not in scenario.freedos:
+        frames = _frame_per_byte(frames, list(dosbox_runner.scenario_keys(scenario)))
     dv = read("DV.BIN") if getattr(scenario, "desqview", False) else None
     tall = read("TALL.BIN")
     if tall is None or len(tall) != FRAME_SIZE + 3:
