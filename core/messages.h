@@ -61,7 +61,12 @@ extern TextBuf<21> version_text;
     X(E, NOCD, "Cannot change directory to %s")                                 \
     X(E, NODRIVE, "Cannot change to drive %s")                                  \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
-    X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory")
+    X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
+    /* DOS: the image did not come back from its swap area; KOV ends with 255. */ \
+    X(F, SWAPLOST, "The shell could not be brought back from its swap area")   \
+    /* DOS: what KOV says when it must end on its own. */                      \
+    X(F, STACK, "Stack overflow")                                               \
+    X(F, FAULT, "Divide error or invalid instruction")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,
@@ -120,6 +125,41 @@ template <Msg id, typename... Args>
 inline size_t format_message(char* out, size_t capacity, Args... arguments) {
     static_assert(message_takes<id, Args...>(), "these arguments do not fit the message's format");
     return format_text(out, capacity, kMessageTexts[static_cast<size_t>(id)], arguments...);
+}
+
+// The messages only the host gives, about its stopped programs and their terminal: a list of
+// their own, in the same form, which only code that runs where programs can stop refers to,
+// so that KOV.COM leaves them out.
+#define KOV_HOST_MESSAGES(X)                                                    \
+    /* A program stopped (vim on Ctrl-Z, a stop signal): its number, its command. */ \
+    X(I, STOPPED, "[%d] %s stopped: FG brings it back")                         \
+    X(I, NOJOBS, "No stopped programs")                                         \
+    X(W, NOJOB, "No stopped program [%s]")                                      \
+    X(W, JOBSLEFT, "Programs are stopped: EXIT again ends them")                \
+    /* No pseudo-terminal for programs, with the reason. */                     \
+    X(W, NOPTY, "No pseudo-terminal for programs: %s")
+
+enum class HostMsg : uint8_t {
+#define KOV_MESSAGE_IDENT(severity, ident, text) ident,
+    KOV_HOST_MESSAGES(KOV_MESSAGE_IDENT)
+#undef KOV_MESSAGE_IDENT
+    count
+};
+
+inline constexpr const char* kHostMessageTexts[] = {
+#define KOV_MESSAGE_TEXT(severity, ident, text) "KOV-" #severity "-" #ident ", " text,
+    KOV_HOST_MESSAGES(KOV_MESSAGE_TEXT)
+#undef KOV_MESSAGE_TEXT
+};
+
+// The report layout of a whole message text, in the colour of its severity letter.
+void report_text(const char* text, ...);
+
+template <HostMsg id, typename... Args>
+inline void report(Args... arguments) {
+    static_assert(format_accepts<Args...>(kHostMessageTexts[static_cast<size_t>(id)]),
+                  "these arguments do not fit the message's format");
+    report_text(kHostMessageTexts[static_cast<size_t>(id)], arguments...);
 }
 
 void PUT_COLORED(uint8_t colour, const char* text);
