@@ -103,8 +103,9 @@ enum TerminalKey : uint8_t {
 // so does a break key read at the prompt.
 bool take_break();
 
-// Takes a Ctrl-C or Ctrl-Break typed ahead out of the keys waiting, together with the keys
-// typed before it; true when there was one.
+// Takes a Ctrl-C or Ctrl-Break typed ahead at the keyboard out of the keys waiting, together
+// with the keys typed before it; true when there was one.  Redirected input is not read
+// ahead: the programs KOV starts may read it.
 bool take_break_key();
 
 // ---------------------------------------------------------------- the system's conventions

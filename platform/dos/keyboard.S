@@ -176,12 +176,12 @@ _ZN8platform10take_breakEv:
 
 // The console: the BIOS's key buffer in segment 40h (head at 1Ah, tail at 1Ch, the ring
 // from the word at 80h to the word at 82h); its head is moved past the first break key
-// found.  Redirected keys: the next one is looked at, and kept unless it is the break.
+// found.  Redirected keys are not read ahead: the programs of a command file may read them.
     .globl  _ZN8platform14take_break_keyEv
 _ZN8platform14take_break_keyEv:
     callw   standard_input
     cmpb    $0x81, %al
-    jne     4f
+    jne     no
     pushl   %ebx
     movw    $0x40, %ax
     movw    %ax, %fs
@@ -204,28 +204,6 @@ found:
 3:  xorb    %al, %al
 6:  popl    %ebx
     retl
-4:  cmpb    $0, key_queued
-    jne     no
-    cmpb    $0, scan_next
-    jne     no
-    calll   _ZN8platform15input_exhaustedEv
-    testb   %al, %al
-    jnz     no
-    movb    $0x0b, %ah
-    int     $0x21
-    testb   %al, %al
-    jz      no
-    calll   _ZN8platform8key_readEv
-    testb   %al, %al
-    jnz     5f
-    cmpb    $0, key_queued      // 0 with key_discard_line queued: the break
-    je      5f
-    movb    $0, key_queued
-    movb    $1, %al
-    retl
-5:  movb    %al, queued_key
-    movb    $1, key_queued
-    jmp     no
 
 // A program ended by Ctrl-C or Ctrl-Break.
     .globl  _ZN3dos18note_program_breakEv
@@ -238,7 +216,7 @@ _ZN3dos18note_program_breakEv:
 input_info:     .byte 0xff      // 0xff: not asked yet
     .section .bss.kov_keyboard,"aw",@nobits
 key_queued:     .skip 1         // 1: queued_key comes before any other
-queued_key:     .skip 1         // the scan code of an extended key, or a byte read ahead
+queued_key:     .skip 1         // the scan code of an extended key, or key_discard_line
 scan_next:      .skip 1         // the last redirected byte was the 0 of an extended key
 
     .section .note.GNU-stack,"",@progbits
