@@ -143,11 +143,41 @@ redirected:
     jnz     4f
     movb    $1, scan_next
     retl
-4:  cmpb    $3, %al
+4:  cmpb    $0x0d, %al
+    je      pass_over_line_feed
+    cmpb    $3, %al
     jne     done
 broken:
     callw   break_key
     retl
+
+// A key file ends its lines with CR LF, and the line feed after a carriage return is no key:
+// after a CR read from a file the next byte is looked at through the handle (no request for
+// a key, which a program watching them would count) and passed over when it is a LF, else
+// the file goes back to it.  The keyboard is never read ahead, since that waits.  AL stays
+// the CR.
+pass_over_line_feed:
+    testb   $0x80, input_info   // a device
+    jnz     2f
+    pushl   %ebx
+    pushw   %ax
+    movw    $0x3f00, %ax
+    xorw    %bx, %bx
+    movw    $1, %cx
+    movw    $next_byte, %dx
+    int     $0x21
+    jc      1f
+    cmpw    $1, %ax
+    jne     1f
+    cmpb    $0x0a, next_byte
+    je      1f
+    movw    $0x4201, %ax        // back by one byte
+    movw    $0xffff, %cx
+    movw    %cx, %dx
+    int     $0x21
+1:  popw    %ax
+    popl    %ebx
+2:  retl
 
 // Redirected input that has nothing more to give (function 4406h says so); a device never
 // runs dry.
@@ -218,5 +248,6 @@ input_info:     .byte 0xff      // 0xff: not asked yet
 key_queued:     .skip 1         // 1: queued_key comes before any other
 queued_key:     .skip 1         // the scan code of an extended key, or key_discard_line
 scan_next:      .skip 1         // the last redirected byte was the 0 of an extended key
+next_byte:      .skip 1         // the byte after a CR in a key file
 
     .section .note.GNU-stack,"",@progbits
