@@ -425,19 +425,10 @@ void names_free(NameRef piece, uint16_t size) {
     names.pieces.erase(found);
 }
 
-// Every access must lie inside one live piece.
-static uint8_t* names_bytes(NameRef place, uint16_t length) {
-    fake::NamesMemory& names = current->names;
-    auto found = names.pieces.upper_bound(place);
-    if (found == names.pieces.begin()) std::abort();
-    --found;
-    if (place + length > found->first + found->second.size()) std::abort();
-    return found->second.data() + (place - found->first);
-}
+// Each piece is an allocation of its own, so the sanitizer sees an access past one.
+void names_read(NameRef from, void* to, uint16_t length) { std::memcpy(to, reinterpret_cast<const void*>(from), length); }
 
-void names_read(NameRef from, void* to, uint16_t length) { std::memcpy(to, names_bytes(from, length), length); }
-
-void names_write(NameRef to, const void* from, uint16_t length) { std::memcpy(names_bytes(to, length), from, length); }
+void names_write(NameRef to, const void* from, uint16_t length) { std::memcpy(reinterpret_cast<void*>(to), from, length); }
 
 NamesMemory names_memory() {
     const fake::NamesMemory& names = current->names;
