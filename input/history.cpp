@@ -3,6 +3,7 @@
 #include "base/heap.h"
 #include "base/text.h"
 #include "core/messages.h"
+#include "platform/platform.h"
 
 CommandHistory command_history = {{}, nullptr, -1, 0};
 
@@ -61,4 +62,39 @@ const char* RECALL_STEP(const char* direction) {
     }
     history.history_position = candidate;
     return history.slots[candidate];
+}
+
+namespace {
+
+bool begins_with(const char* text, const char* prefix, size_t length) {
+    if (!platform::case_sensitive_system()) return text_compare_folded_n(text, prefix, length) == 0;
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] != prefix[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+const char* HISTORY_SEARCH(const char* prefix, size_t length, bool from_newest) {
+    CommandHistory& history = command_history;
+    if (!history.enabled) return nullptr;
+    for (int32_t slot = from_newest ? 0 : history.history_position + 1; slot < kHistorySlots; ++slot) {
+        const char* entry = history.slots[slot];
+        if (!entry) break;
+        if (begins_with(entry, prefix, length)) {
+            history.history_position = slot;
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+const char* HISTORY_END(bool oldest) {
+    CommandHistory& history = command_history;
+    if (!history.enabled || !history.slots[0]) return nullptr;
+    int32_t slot = 0;
+    if (oldest)
+        while (slot + 1 < kHistorySlots && history.slots[slot + 1]) ++slot;
+    history.history_position = slot;
+    return history.slots[slot];
 }

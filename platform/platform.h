@@ -192,6 +192,26 @@ uint8_t current_drive();                     // DOS 19h, A is 0
 // The current drive and directory as "C:\" or "C:\DOS\UTIL"; false when it cannot be read.
 bool current_directory(char* buffer, size_t capacity);
 
+// ---------------------------------------------------------------- folder search
+
+// What a folder entry is, as a set of bits.
+enum FolderEntryKind : uint8_t {
+    entry_folder = 1,   // a folder
+    entry_program = 2,  // a file the system runs (DOS: .COM, .EXE, .BAT; POSIX: executable)
+};
+
+// Calls visit for every entry of the folder (DOS form, "" for the current one), "." and ".."
+// left out, in the order the system keeps them.  DOS searches with 4Eh/4Fh (8.3 names,
+// upper case); POSIX reads the directory and leaves out the names code page 437 cannot
+// hold.  The name is valid during the call only.  False when the folder cannot be read.
+using FolderVisitor = void (*)(const char* name, uint8_t kind, void* context);
+bool search_folder(const char* folder, FolderVisitor visit, void* context);
+
+// The character that ends a folder's name in a path ('\' on DOS, '/' on POSIX), and the
+// one between the folders of PATH (';' on DOS, ':' on POSIX).
+char folder_separator();
+char path_list_separator();
+
 // ---------------------------------------------------------------- programs
 
 // Starts the program at path with the command tail (for example "/c DIR *.TXT", or "" for

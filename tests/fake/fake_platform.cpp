@@ -325,6 +325,32 @@ bool current_directory(char* buffer, size_t capacity) {
     return true;
 }
 
+bool search_folder(const char* folder, FolderVisitor visit, void* context) {
+    std::string full = fake::resolve(*folder ? folder : ".");
+    if (full.empty() || !fake::is_directory(full)) return false;
+    if (full.back() != '\\') full += '\\';
+    // Backwards, so that nothing relies on the system handing names out in their order.
+    std::vector<std::pair<std::string, uint8_t>> names;
+    auto take = [&](const std::string& path, uint8_t kind) {
+        if (path.size() <= full.size() || path.compare(0, full.size(), full) != 0) return;
+        std::string name = path.substr(full.size());
+        if (name.find('\\') != std::string::npos) return;
+        if (!kind) {
+            std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (extension == ".COM" || extension == ".EXE" || extension == ".BAT") kind = entry_program;
+        }
+        names.emplace_back(name, kind);
+    };
+    for (const auto& file : current->files) take(file.first, 0);
+    for (const std::string& directory : current->directories) take(directory, entry_folder);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) visit(name->first.c_str(), name->second, context);
+    ++current->folder_searches;
+    return true;
+}
+
+char folder_separator() { return '\\'; }
+char path_list_separator() { return ';'; }
+
 bool swap_warning_due() { return std::exchange(current->swap_warning, false); }
 
 int32_t run_program(const char* path, const char* command_tail) {

@@ -55,6 +55,7 @@ struct Machine {
     std::map<std::string, size_t> failing_reads;  // path -> offset where reading fails
     int read_errors = 0;
     int opens = 0;                                // streams opened
+    int folder_searches = 0;                      // search_folder calls that read a folder
     std::vector<std::string> directories = {"C:\\"};
     std::string current_dir[26];
     int drive = 2;
