@@ -64,6 +64,8 @@ SHELL = "SHELL=C:\\COMMAND.COM C:\\ /E:1024 /P"
 def key_names(key):
     """The QEMU key names pressed together for one key as the scenario gives it."""
     if len(key) == 2 and key[0] == 0:
+        if key[1] == 15:
+            return ["shift", "tab"]
         if key[1] not in EXTENDED:
             raise ValueError(f"no key on the keyboard gives the extended code {key[1]}")
         return [EXTENDED[key[1]]]
