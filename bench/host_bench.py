@@ -305,10 +305,12 @@ def memory(kov, work):
     # The process left behind shares its pages with kov: the two proportional sizes add up to
     # what both hold.
     both_pss = kibibytes(pid, "Pss", "smaps_rollup") + (kibibytes(session.pid, "Pss", "smaps_rollup") if pid != session.pid else 0)
+    behind = kibibytes(session.pid, "VmRSS") if pid != session.pid else 0
     session.kill()
     print(f"memory: kov resident {idle} KiB idle, {after} KiB after its first external command, "
           f"+{after - idle} KiB (goal: at most +200 KiB); proportional size of kov and the process left behind "
-          f"{idle_pss} KiB idle, {both_pss} KiB after, +{both_pss - idle_pss} KiB")
+          f"{idle_pss} KiB idle, {both_pss} KiB after, +{both_pss - idle_pss} KiB; the process left behind "
+          f"{behind} KiB resident (goal: a few dozen KiB)")
 
 
 def soak(kov, work):

@@ -19,7 +19,7 @@ set(KOV_DOS_FLAGS
     -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pie -nostdlib
     -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables
     -fno-threadsafe-statics -fcheck-new -fno-delete-null-pointer-checks --param=min-pagesize=0
-    -mpreferred-stack-boundary=2 -fomit-frame-pointer -mregparm=3
+    -mpreferred-stack-boundary=2 -fomit-frame-pointer -mregparm=3 -DKOV_DOS
     -Wall -Wextra)
 option(KOV_WERROR "Treat compiler warnings as errors" ON)
 if(KOV_WERROR)

@@ -25,6 +25,23 @@ file(GLOB KOV_POSIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/posix
 add_executable(kov ${KOV_SHELL_SOURCES} ${KOV_HOST_SHARED} ${KOV_POSIX_SOURCES})
 target_include_directories(kov PRIVATE ${CMAKE_SOURCE_DIR} ${VTERM_INCLUDE})
 target_compile_options(kov PRIVATE ${KOV_WARNINGS} -O2)
+# The process kov leaves behind for the session, a program of a few kilobytes with no library
+# (Linux on x86-64; elsewhere kov starts its own program file for it), inside kov's own.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+    add_executable(kov_left_behind ${CMAKE_SOURCE_DIR}/platform/posix/left_behind/left_behind.c)
+    target_compile_options(kov_left_behind PRIVATE ${KOV_WARNINGS} -Os -ffreestanding -fno-builtin
+        -fno-stack-protector -fno-pie -fno-asynchronous-unwind-tables -fcf-protection=none)
+    target_link_options(kov_left_behind PRIVATE -nostdlib -static -no-pie -s -Wl,--build-id=none
+        -Wl,-z,noexecstack -Wl,-z,norelro)
+    set(KOV_LEFT_BEHIND_HEADER ${CMAKE_BINARY_DIR}/generated/left_behind_program.h)
+    add_custom_command(OUTPUT ${KOV_LEFT_BEHIND_HEADER}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=$<TARGET_FILE:kov_left_behind> -DOUTPUT=${KOV_LEFT_BEHIND_HEADER}
+                -DNAME=kLeftBehindProgram -P ${CMAKE_SOURCE_DIR}/cmake/embed.cmake
+        DEPENDS kov_left_behind ${CMAKE_SOURCE_DIR}/cmake/embed.cmake)
+    target_sources(kov PRIVATE ${KOV_LEFT_BEHIND_HEADER})
+    target_include_directories(kov PRIVATE ${CMAKE_BINARY_DIR}/generated)
+    target_compile_definitions(kov PRIVATE KOV_LEFT_BEHIND_PROGRAM)
+endif()
 # Linked whole where the libraries allow it: a shell starts often, and the dynamic loader's
 # work was most of kov's start-up.
 find_library(VTERM_STATIC_LIBRARY libvterm.a)

@@ -1,5 +1,6 @@
 #include "commands/small.h"
 
+#include "commands/jobs.h"
 #include "core/messages.h"
 
 int32_t verify_on = 0;
@@ -26,4 +27,7 @@ int32_t VERIFY_CMD(const char*) {
     return 1;
 }
 
-int32_t EXIT_CMD(const char*) { close_session(); }
+int32_t EXIT_CMD(const char*) {
+    if (stopped_programs_hold_exit()) return 1;
+    close_session();
+}

@@ -9,4 +9,5 @@ extern int32_t verify_on;
 int32_t SAY_CMD(const char* text);
 int32_t CLEAR_CMD(const char* text);
 int32_t VERIFY_CMD(const char* text);
-[[noreturn]] int32_t EXIT_CMD(const char* text);
+// Ends the session; first, while programs are stopped, says so once (see commands/jobs.h).
+int32_t EXIT_CMD(const char* text);

@@ -18,7 +18,8 @@ void GET_COMSPEC() {
 }
 
 int32_t report_command_processor(int32_t result) {
-    if (result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
+    report_terminal_failure();
+    if (!report_stopped_program() && result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
     if (platform::swap_warning_due()) report<Msg::NOSWAP>();
     return result;
 }

@@ -54,6 +54,15 @@ void report_formatted(Msg id, ...) {
     va_end(arguments);
 }
 
+void report_text(const char* text, ...) {
+    con_newline();
+    PUT_COLORED(text[4] == 'I' ? colours.information : colours.error, "");
+    va_list arguments;
+    va_start(arguments, text);
+    con_vprintf(text, arguments);
+    va_end(arguments);
+}
+
 void PUT_COLORED(uint8_t colour, const char* text) {
     platform::console_set_colour(colour);
     current_colour = colour;

@@ -120,6 +120,41 @@ inline size_t format_message(char* out, size_t capacity, Args... arguments) {
     return format_text(out, capacity, kMessageTexts[static_cast<size_t>(id)], arguments...);
 }
 
+// The messages only the host gives, about its stopped programs and their terminal: a list of
+// their own, in the same form, which only code that runs where programs can stop refers to,
+// so that KOV.COM leaves them out.
+#define KOV_HOST_MESSAGES(X)                                                    \
+    /* A program stopped (vim on Ctrl-Z, a stop signal): its number, its command. */ \
+    X(I, STOPPED, "[%d] %s stopped: FG brings it back")                         \
+    X(I, NOJOBS, "No stopped programs")                                         \
+    X(W, NOJOB, "No stopped program [%s]")                                      \
+    X(W, JOBSLEFT, "Programs are stopped: EXIT again ends them")                \
+    /* No pseudo-terminal for programs, with the reason. */                     \
+    X(W, NOPTY, "No pseudo-terminal for programs: %s")
+
+enum class HostMsg : uint8_t {
+#define KOV_MESSAGE_IDENT(severity, ident, text) ident,
+    KOV_HOST_MESSAGES(KOV_MESSAGE_IDENT)
+#undef KOV_MESSAGE_IDENT
+    count
+};
+
+inline constexpr const char* kHostMessageTexts[] = {
+#define KOV_MESSAGE_TEXT(severity, ident, text) "KOV-" #severity "-" #ident ", " text,
+    KOV_HOST_MESSAGES(KOV_MESSAGE_TEXT)
+#undef KOV_MESSAGE_TEXT
+};
+
+// The report layout of a whole message text, in the colour of its severity letter.
+void report_text(const char* text, ...);
+
+template <HostMsg id, typename... Args>
+inline void report(Args... arguments) {
+    static_assert(format_accepts<Args...>(kHostMessageTexts[static_cast<size_t>(id)]),
+                  "these arguments do not fit the message's format");
+    report_text(kHostMessageTexts[static_cast<size_t>(id)], arguments...);
+}
+
 void PUT_COLORED(uint8_t colour, const char* text);
 int32_t SET_COLOURS(int32_t flag);
 void BANNER(const char* word);

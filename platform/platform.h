@@ -223,6 +223,52 @@ int32_t run_program(const char* path, const char* command_tail);
 // way (DOS: no XMS, EMS or swap file could hold its image); the shell says so.
 bool swap_warning_due();
 
+// ---------------------------------------------------------------- stopped programs
+
+// Where programs can stop (POSIX job control: vim stops itself on Ctrl-Z, a stop signal can
+// come from outside), run_program comes back when the program stops, with 128 plus the stop
+// signal's number, and the terminal back in the shell's hands; the program is kept, stopped,
+// as a job.  DOS programs never stop: there job_control() is false and there are no jobs.
+
+struct Job {
+    uint16_t number;      // from 1; kept while the job lives
+    const char* command;  // as it was started; valid until the next call about jobs
+};
+
+#ifdef KOV_DOS
+// Known when KOV.COM is built, so that the job commands are left out of it.
+constexpr int terminal_failure_due() { return 0; }
+constexpr bool job_control() { return false; }
+constexpr size_t job_count() { return 0; }
+constexpr Job job_at(size_t) { return Job{0, ""}; }
+constexpr bool last_run_stopped() { return false; }
+constexpr uint32_t job_stops() { return 0; }
+constexpr int32_t job_resume(uint16_t) { return -1; }
+#else
+// Once, after the first run that found no terminal of their own for programs (POSIX: no
+// pseudo-terminal could be opened), the error number that left; 0 otherwise.  Programs then
+// run on the shell's terminal, without the session's.
+int terminal_failure_due();
+
+bool job_control();
+
+// The stopped programs, in the order they stopped: index 0 the oldest, the last the newest.
+size_t job_count();
+Job job_at(size_t index);
+
+// The program of the last run_program or job_resume stopped instead of ending; it is then
+// the newest job.
+bool last_run_stopped();
+
+// How many times programs have stopped in this session, so that a warning about stopped
+// programs can be given again after each new stop.
+uint32_t job_stops();
+
+// Brings the job with the number back onto the terminal and waits for it as run_program
+// does, with the same result; -1 when there is no such job.
+int32_t job_resume(uint16_t number);
+#endif
+
 }  // namespace platform
 
 // The shell itself (shell/main_loop.cpp).

@@ -53,7 +53,9 @@ int32_t EXTERNAL_CMD(const char* command_word, const char* arguments) {
 int32_t DOS_CMD(const char*) {
     con_newline();
     PUT_COLORED(7, "");
-    if (platform::run_program(comspec_path, "") != 0) platform::write_stderr("\nEXEC of COMMAND.COM failed\n");
+    int32_t result = platform::run_program(comspec_path, "");
+    report_terminal_failure();
+    if (!report_stopped_program() && result != 0) platform::write_stderr("\nEXEC of COMMAND.COM failed\n");
     if (platform::swap_warning_due()) report<Msg::NOSWAP>();
     return 1;
 }

@@ -42,7 +42,7 @@ void run_one_command() {
     const char* arguments = TRANSLATE_SYMBOLS(symbol_table, argument_text.c_str(), "'");
     if (verify_on) VERIFY_ECHO(command_word.c_str(), arguments);
 
-    const CommandEntry* row = TABLE_LOOKUP(command_table, command_word.c_str());
+    const CommandEntry* row = find_command(command_word.c_str());
     if (row) {
         row->handler(arguments);
         return;

@@ -16,18 +16,6 @@ namespace {
 // than a short command.
 VTerm* shared_terminal = nullptr;
 
-void write_out(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(STDOUT_FILENO, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 }  // namespace
 
 void ChildScreen::start() {
@@ -79,7 +67,7 @@ bool plain(const char* bytes, size_t length) {
 }  // namespace
 
 void ChildScreen::show(const char* bytes, size_t length) {
-    write_out(bytes, length);
+    write_all(STDOUT_FILENO, bytes, length);
     if (!terminal_) start();
     if (plain_ && plain(bytes, length)) {
         take_plain(bytes, length);

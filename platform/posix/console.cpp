@@ -51,14 +51,7 @@ void plain_text(int fd, const char* text) {
     }
     host::flush_output();
     std::string converted = host::to_utf8(text, length, host::Controls::keep);
-    const char* data = converted.data();
-    size_t left = converted.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
-        if (written <= 0) return;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    host::write_all(fd, converted.data(), converted.size());
 }
 
 }  // namespace

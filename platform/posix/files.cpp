@@ -42,16 +42,18 @@ Stream* stream_open(const char* path) {
         set_error_number(error);
         return nullptr;
     }
-    // Only plain files: DOS opens no directory, and a device or a pipe (/dev/zero, a FIFO
-    // without a writer) would stall the shell on a line that never ends.
-    struct stat info;
-    if (stat(host_name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        set_error_number(5);
-        return nullptr;
-    }
-    int fd = open(host_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opened without waiting (a FIFO without a writer would hold the open), then only a
+    // plain file is kept: DOS opens no directory, and a device or a pipe (/dev/zero, a FIFO)
+    // would stall the shell on a line that never ends.  What is checked is what was opened.
+    int fd = open(host_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         set_error_number(host::dos_error(errno));
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        set_error_number(5);
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

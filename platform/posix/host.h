@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <sys/ioctl.h>
+#include <sys/types.h>
+#include <termios.h>
 
 #include "platform/screen_model.h"
 
@@ -57,8 +59,22 @@ void emit_glyph(uint8_t character);
 // Rows and columns of the real terminal (80x25 when unknown).
 void terminal_size(int& rows, int& columns);
 
-// Set by SIGWINCH; take_resize clears it.
+// Set by SIGWINCH, and after kov was stopped and goes on; take_resize clears it.
 bool take_resize();
+
+// Readable after any signal kov waits for (a resize, a child that stopped or ended, going on
+// after a stop): a wait that includes it misses none, however close it came.  take_wakes
+// empties it; the flags above still say what came.
+int wake_descriptor();
+void take_wakes();
+
+// The terminal's modes as kov found them (Ctrl-Z aside, which stays a key), for a child that
+// reads the terminal itself; and kov's own again.
+void modes_for_children();
+void modes_for_kov();
+
+// Writes all of it, waiting while the terminal takes no more.  Safe in a signal handler.
+void write_all(int fd, const char* bytes, size_t length);
 
 // ---- texts (encoding.cpp)
 
@@ -93,11 +109,31 @@ std::vector<std::string> program_arguments(const std::string& program, const cha
 
 int dos_error(int errno_value);
 
+// What restore_terminal needs, as a text for a program started afresh, and taking it there.
+std::string terminal_state();
+bool adopt_terminal_state(const char* state);
+// For a program without the C library: the terminal whose modes kov changed (-1: none), and
+// the modes it had, the kernel's struct termios in hexadecimal ("-": none).
+int terminal_descriptor();
+std::string kernel_modes();
+
+// ---- the process left behind (stay_behind.cpp)
+
+// Never returns: the process kov was started as waits for kov, the given child, in its
+// place (see child_terminal.cpp).  It starts kov's own program file afresh for that, so that
+// none of kov's memory stays behind with it, and waits as this copy where it cannot.
+[[noreturn]] void leave_behind(pid_t kov);
+// When the arguments are those leave_behind starts the program with: waits for kov and
+// never returns.  Otherwise false.
+bool left_behind(int argc, char** argv);
+
 // ---- the children's terminal (child_terminal.cpp)
 
 // Opens the pseudo-terminal of the session, which kov leads from then on; false (with a DOS
-// error number) when it cannot.
+// error number) when it cannot.  A failure is final: it is not tried again, and
+// terminal_failure() keeps its error number.
 bool open_child_terminal(int& error);
+int terminal_failure();
 int child_master();  // -1 until opened
 int child_slave();
 // The window's size, as children are to see it, and handing it to their terminal.
@@ -105,10 +141,40 @@ winsize child_window();
 void give_window_size();
 // After a child: the terminal back to kov, and what the child was given (when keys were
 // given) but did not read.  A child that was killed leaves its terminal in the modes it
-// started with.
-std::string take_back_terminal(bool killed, bool keys_given);
-// What background jobs wrote since, onto the terminal and into the model.
+// started with; one that stopped has its modes kept in stopped_modes (when given) and the
+// terminal is put back as a new child finds it.
+std::string take_back_terminal(bool killed, bool keys_given, termios* stopped_modes = nullptr);
+// The modes a stopped child had, before it goes on.
+void give_modes(const termios& modes);
+// What background jobs wrote since, onto the terminal and into the model: at most a bounded
+// share of it, so that a job that writes without end cannot keep kov from its keys.
 void show_background_output();
+
+class ChildScreen;
+// Reads what waits on fd into the screen, until it is empty or the share is used up; false
+// when nothing came.
+bool show_waiting_output(int fd, ChildScreen& child_screen);
+
+// ---- stopped programs (jobs.cpp)
+
+struct StoppedJob {
+    uint16_t number;
+    pid_t pid;          // the program kov started, the leader of its process group
+    int output;         // the pipe its output comes through, or -1 for the pseudo-terminal
+    std::string command;
+    termios modes;      // its terminal's, as it stopped
+};
+
+// A program that stopped: a job again when it was one, else a new one with the next number.
+void keep_stopped(StoppedJob job);
+// Takes the job out of the list for it to go on; false when there is none with the number.
+bool take_job(uint16_t number, StoppedJob& job);
+// Forgets stopped programs that ended meanwhile (killed from outside).
+void reap_jobs();
+// Ends every stopped program, as a terminal that hangs up would: SIGHUP, then SIGCONT.
+void end_jobs();
+// What run_program and job_resume set for last_run_stopped().
+void note_stopped(bool stopped);
 
 // ---- keys (keyboard.cpp)
 

@@ -1,7 +1,8 @@
-// Keys from standard input, as DOS functions 0Bh and 07h give them.  The wait polls the
-// terminal with a timeout, so an idle kov sleeps; escape sequences become 0 and a scan code,
-// and a bracketed paste arrives whole (see key_decoder.h).  While kov waits, what background
-// jobs write on the children's terminal is shown.
+// Keys from standard input, as DOS functions 0Bh and 07h give them.  The wait sleeps until a
+// key, a signal or a background job's output comes, so an idle kov wakes for nothing;
+// escape sequences become 0 and a scan code, and a bracketed paste arrives whole (see
+// key_decoder.h).  While kov waits, what background jobs write on the children's terminal is
+// shown.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 namespace {
 
+// How long a wait lasts when nothing can wake it (input at its end, a poll that failed).
 constexpr int kPollMilliseconds = 50;
 // How long the rest of an escape sequence may take to arrive before a lone Escape is the
 // Escape key.
@@ -29,13 +31,24 @@ bool end_of_input = false;
 // when its terminal hangs up.
 [[noreturn]] void hung_up() { platform::exit_program(128 + SIGHUP); }
 
-// Reads what standard input has within the timeout; false when nothing came.
+// Reads what standard input has within the timeout (-1: until something comes); false when
+// nothing came, also when a signal or a background job's output ended the wait.
 bool fill(int timeout_milliseconds) {
     if (end_of_input) return false;
-    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {host::child_master(), POLLIN, 0}};
-    int ready = poll(entries, entries[1].fd >= 0 ? 2 : 1, timeout_milliseconds);
+    int wake = host::wake_descriptor();
+    if (wake < 0 && timeout_milliseconds < 0) timeout_milliseconds = kPollMilliseconds;
+    pollfd entries[3] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}, {host::child_master(), POLLIN, 0}};
+    int ready = poll(entries, 3, timeout_milliseconds);
+    if (ready < 0 && errno != EINTR) {
+        usleep(kPollMilliseconds * 1000);  // rather than spin
+        return false;
+    }
     if (ready <= 0) return false;
-    if (entries[1].revents & POLLIN) host::show_background_output();
+    if (entries[1].revents & POLLIN) {
+        host::take_wakes();
+        host::reap_jobs();
+    }
+    if (entries[2].revents & POLLIN) host::show_background_output();
     if (!(entries[0].revents & (POLLIN | POLLHUP | POLLERR))) return false;
     uint8_t buffer[256];
     // Input that is not a terminal is read a byte at a time, as sh reads it, so that what
@@ -62,6 +75,8 @@ void decode(keys::More more) {
 }
 
 void take_input(int timeout_milliseconds) {
+    // The start of a sequence already waits: only briefly for its rest, never for good.
+    if (!undecoded.empty()) timeout_milliseconds = kSequenceMilliseconds;
     if (fill(timeout_milliseconds)) decode(keys::More::may_follow);
     // The start of a sequence: wait briefly for its rest, then decide.  A paste takes as
     // long as it takes; its bytes are consumed as they come.
@@ -105,7 +120,7 @@ bool key_ready() {
         usleep(kPollMilliseconds * 1000);
         return false;
     }
-    take_input(kPollMilliseconds);
+    take_input(-1);
     return !codes.empty();
 }
 

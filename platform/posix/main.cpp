@@ -10,7 +10,10 @@ namespace {
 alignas(16) unsigned char arena[640 * 1024];
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // kov's arguments are ignored, but for the form in which the process it leaves behind is
+    // started (child_terminal.cpp).
+    host::left_behind(argc, argv);
     heap_init(arena, sizeof arena);
     host::start_terminal();
     kov_main();

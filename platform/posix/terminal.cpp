@@ -2,6 +2,7 @@
 // size, and putting everything back at the end.  Output that is not a terminal, or a terminal
 // that takes no control sequences, gets the text alone.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
@@ -25,28 +28,17 @@ std::string pending;
 
 int tty_fd = -1;  // the terminal whose modes we changed
 termios saved_modes;
+termios raw_modes;
+bool raw_ready = false;  // raw_modes hold kov's own
 bool modes_changed = false;
 int known_attribute = -1;  // -1: the terminal's rendition is not known
 volatile sig_atomic_t resized = 0;
+// Every signal kov waits for writes a byte here, so that a wait that includes it cannot miss a
+// signal that came just before it began.
+int wake_pipe[2] = {-1, -1};
 // Bracketed paste: a paste arrives marked as one, so it can be taken or refused whole.
 constexpr const char* kPasteOn = "\x1b[?2004h";
 constexpr const char* kPasteOff = "\x1b[?2004l";
-
-void write_all(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, bytes, length);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                usleep(1000);
-                continue;
-            }
-            return;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
 
 // Asked once: every command would otherwise ask again.
 enum class Answer : signed char { unknown = -1, no, yes };
@@ -71,7 +63,41 @@ void on_fatal_signal(int number) {
     raise(number);
 }
 
-void on_resize(int) { resized = 1; }
+void wake() {
+    int saved = errno;
+    char byte = 0;
+    if (wake_pipe[1] >= 0) {
+        ssize_t ignored = ::write(wake_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+void on_resize(int) {
+    resized = 1;
+    wake();
+}
+
+void on_child(int) { wake(); }
+
+// Stopped from outside (kill -TSTP): the terminal goes back as it was before kov stops, so
+// that the shell kov was started from finds it as it left it.  SIGSTOP, because kov may lead
+// a process group of its own, which no SIGTSTP would stop.
+void on_stop(int) {
+    int saved = errno;
+    restore_modes();
+    raise(SIGSTOP);
+    errno = saved;
+}
+
+// Going on after a stop: kov's modes again, and the screen drawn again as kov had it.
+void on_continue(int) {
+    int saved = errno;
+    if (raw_ready && tcsetattr(tty_fd, TCSADRAIN, &raw_modes) == 0) modes_changed = true;
+    resized = 1;
+    wake();
+    errno = saved;
+}
 
 bool no_colour_wanted() {
     const char* no_color = std::getenv("NO_COLOR");
@@ -82,6 +108,84 @@ bool no_colour_wanted() {
 }
 
 }  // namespace
+
+// One loop for every write to the terminal: a terminal that takes no more for the moment is
+// waited for, never spun on.  Safe in a signal handler.
+void write_all(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd entry = {fd, POLLOUT, 0};
+                poll(&entry, 1, -1);
+                continue;
+            }
+            return;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+std::string terminal_state() {
+    std::string text;
+    static const char digits[] = "0123456789abcdef";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&saved_modes);
+    for (size_t i = 0; i < sizeof saved_modes; ++i) text += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+    text += modes_changed ? 'm' : '-';
+    text += controls == Answer::yes ? 'c' : '-';
+    text += std::to_string(tty_fd);
+    return text;
+}
+
+int terminal_descriptor() { return modes_changed ? tty_fd : -1; }
+
+std::string kernel_modes() {
+    // The kernel's struct termios is where the C library's begins: the four flag words, the
+    // line discipline and the first 19 control characters.
+    constexpr size_t kKernelSize = 4 * sizeof(tcflag_t) + 1 + 19;
+    static_assert(offsetof(termios, c_cc) == 4 * sizeof(tcflag_t) + 1, "the kernel's layout");
+    std::string text;
+    if (!modes_changed) return "-";
+    static const char digits[] = "0123456789abcdef";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&saved_modes);
+    for (size_t i = 0; i < kKernelSize; ++i) text += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+    return text;
+}
+
+bool adopt_terminal_state(const char* state) {
+    std::string text = state;
+    size_t length = 2 * sizeof saved_modes;
+    if (text.size() < length + 3) return false;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&saved_modes);
+    for (size_t i = 0; i < sizeof saved_modes; ++i)
+        bytes[i] = static_cast<unsigned char>(std::stoi(text.substr(2 * i, 2), nullptr, 16));
+    modes_changed = text[length] == 'm';
+    controls = text[length + 1] == 'c' ? Answer::yes : Answer::no;
+    tty_fd = std::atoi(text.c_str() + length + 2);
+    return true;
+}
+
+int wake_descriptor() { return wake_pipe[0]; }
+
+void take_wakes() {
+    char bytes[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void modes_for_children() {
+    if (!raw_ready) return;
+    // DOS knows no job control: Ctrl-Z is a key for the child.
+    termios modes = saved_modes;
+    modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+    tcsetattr(tty_fd, TCSADRAIN, &modes);
+}
+
+void modes_for_kov() {
+    if (raw_ready && tcsetattr(tty_fd, TCSADRAIN, &raw_modes) == 0) modes_changed = true;
+}
 
 ScreenModel& screen() { return the_screen; }
 
@@ -174,14 +278,23 @@ void start_terminal() {
         raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
+        raw_modes = raw;
+        raw_ready = true;
         if (tcsetattr(tty_fd, TCSADRAIN, &raw) == 0) modes_changed = true;
     }
+    if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     for (int number : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) signal(number, on_fatal_signal);
     struct sigaction action {};
-    action.sa_handler = on_resize;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGWINCH, &action, nullptr);
+    action.sa_flags = SA_RESTART;
+    for (auto [number, handler] : {std::pair{SIGWINCH, on_resize}, {SIGCHLD, on_child}, {SIGTSTP, on_stop},
+                                   {SIGCONT, on_continue}}) {
+        action.sa_handler = handler;
+        sigaction(number, &action, nullptr);
+    }
     signal(SIGPIPE, SIG_IGN);
+    // kov takes the terminal back from a child's process group, which it is not in.
+    signal(SIGTTOU, SIG_IGN);
     // kov reads keys itself; a Ctrl-C that still arrives as a signal does not end it.
     signal(SIGINT, SIG_IGN);
 
@@ -252,6 +365,7 @@ void exit_program(int status) {
     for (int column = 0; column < model.column(); ++column)
         if (model.character(model.row(), column) != ' ') blank_before = false;
     if (blank_before && host::output_is_terminal()) host::emit("\r", 1);
+    host::end_jobs();
     host::restore_terminal();
     std::exit(status);
 }

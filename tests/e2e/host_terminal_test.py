@@ -213,6 +213,204 @@ def nothing_indents_the_next_prompt(window, directory):
         raise AssertionError(f"what follows kov does not start at the left edge\n{window.screen()}")
 
 
+def script(directory, name, text):
+    path = os.path.join(directory, name)
+    with open(path, "w") as handle:
+        handle.write("#!/bin/sh\n" + text)
+    os.chmod(path, 0o755)
+    return path
+
+
+def pid_in(directory, name, timeout=5):
+    path = os.path.join(directory, name)
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(path):
+            text = open(path).read().strip()
+            if text:
+                return int(text)
+        time.sleep(0.05)
+    raise AssertionError(f"no {name} was written")
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as handle:
+            return handle.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as handle:
+            return [int(child) for child in handle.read().split()]
+    except OSError:
+        return []
+
+
+def started_kov(window):
+    """The process the window's shell started kov as."""
+    shell = int(window.tmux("display", "-p", "-t", window.target, "#{pane_pid}").strip())
+    started = children(shell)
+    if len(started) != 1:
+        raise AssertionError(f"the window's shell has not one child: {started}")
+    return started[0]
+
+
+def has_row(text):
+    return lambda rows: any(row.rstrip() == text for row in rows)
+
+
+# Stops its whole process group, as vim does on Ctrl-Z, and says when it goes on.
+STOPPER = "echo $$ > stopper.pid\necho before the stop\nkill -TSTP 0\necho going on again\n"
+
+
+def a_program_that_stops_itself(window, directory):
+    script(directory, "stopper", STOPPER)
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("./stopper")
+    window.wait_for(has_row("KOV-I-STOPPED, [1] ./stopper stopped: FG brings it back"), "the stop reported")
+    window.wait_for(at_prompt, "the prompt after the stop")
+    window.type("say keys reach kov")
+    window.wait_for(has_row("keys reach kov"), "SAY after the stop")
+    window.type("jobs")
+    window.wait_for(has_row("[1]+ ./stopper"), "JOBS listing the stopped program")
+    window.type("fg")
+    window.wait_for(has_row("going on again"), "the program going on after FG")
+    window.wait_for(at_prompt, "the prompt after the program ended")
+    window.type("jobs")
+    window.wait_for(has_row("KOV-I-NOJOBS, No stopped programs"), "JOBS with nothing stopped")
+    window.type("fg")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and
+                    sum(row.rstrip() == "KOV-I-NOJOBS, No stopped programs" for row in rows) == 2, "FG with none")
+
+
+def a_program_stopped_from_outside(window, directory):
+    # Below the shell that runs the command, which goes on waiting for it and never stops.
+    script(directory, "sleeper", "echo $$ > sleeper.pid\nexec sleep 3\n")
+    script(directory, "second", "sleep 30\n")
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("./second")
+    time.sleep(0.3)
+    window.tmux("send-keys", "-t", window.target, "C-c")
+    window.wait_for(at_prompt, "the prompt after Ctrl-C")
+    window.type("./sleeper")
+    os.kill(pid_in(directory, "sleeper.pid"), signal.SIGTSTP)
+    window.wait_for(has_row("KOV-I-STOPPED, [1] ./sleeper stopped: FG brings it back"), "the stop reported")
+    window.type("say keys reach kov")
+    window.wait_for(has_row("keys reach kov"), "SAY after the stop")
+    window.type("fg 2")
+    window.wait_for(has_row("KOV-W-NOJOB, No stopped program [2]"), "FG of a number that is not a job")
+    window.type("fg %1")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and not alive(pid_in(directory, "sleeper.pid")),
+                    "the program to go on and end after FG")
+
+
+def exit_ends_stopped_programs(window, directory):
+    script(directory, "stopper", STOPPER)
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("./stopper")
+    window.wait_for(has_row("KOV-I-STOPPED, [1] ./stopper stopped: FG brings it back"), "the stop reported")
+    stopped = pid_in(directory, "stopper.pid")
+    window.type("exit")
+    window.wait_for(has_row("KOV-W-JOBSLEFT, Programs are stopped: EXIT again ends them"),
+                    "EXIT saying that programs are stopped")
+    window.type("say still here")
+    window.wait_for(has_row("still here"), "kov after the first EXIT")
+    if not alive(stopped):
+        raise AssertionError(f"the stopped program ended at the first EXIT\n{window.screen()}")
+    window.type("exit")
+    window.wait_for(lambda rows: window.status() is not None, "kov to end at the second EXIT")
+    deadline = time.time() + 5
+    while alive(stopped) and time.time() < deadline:
+        time.sleep(0.05)
+    if alive(stopped):
+        os.kill(stopped, signal.SIGKILL)
+        raise AssertionError("the stopped program outlived kov")
+    if window.status() != 0:
+        raise AssertionError(f"kov ended with status {window.status()}")
+
+
+def kov_stopped_from_outside(window, directory):
+    """kov under an interactive bash, stopped by kill -TSTP as bash sees it: bash has the
+    terminal and every key, fg brings kov back as it was."""
+    window.wait_for(lambda rows: last_row(rows) == "outer$", "the outer shell")
+    window.type("./kov")
+    window.wait_for(at_prompt, "kov's first prompt")
+    window.type("true")
+    window.wait_for(lambda rows: [row.rstrip() for row in rows].count("KOV$") == 1 and at_prompt(rows)
+                    and has_row("KOV$true")(rows), "the prompt after a program")
+    outer = children(int(window.tmux("display", "-p", "-t", window.target, "#{pane_pid}").strip()))
+    kov = [child for shell in outer for child in children(shell)]
+    if len(kov) != 1:
+        raise AssertionError(f"kov is not the outer shell's one child: {kov}")
+    os.kill(kov[0], signal.SIGTSTP)
+    window.wait_for(lambda rows: last_row(rows) == "outer$", "the outer shell's prompt after the stop")
+    window.type('echo "outer-${BASH_VERSINFO:+bash}"')
+    window.wait_for(has_row("outer-bash"), "the outer shell to get the keys")
+    window.type("fg")
+    window.wait_for(at_prompt, "kov's prompt after fg")
+    window.type("say back again")
+    window.wait_for(has_row("back again"), "SAY after fg")
+    window.type("exit")
+    window.wait_for(lambda rows: last_row(rows) == "outer$", "the outer shell after kov")
+
+
+def no_pseudo_terminal_for_programs(window, directory):
+    """Too few descriptors for a pseudo-terminal: said once, and programs run all the same, on
+    kov's own terminal, without kov ever copying itself."""
+    window.wait_for(at_prompt, "the first prompt")
+    for number in ("one", "two"):
+        window.type(f"echo ran-{number}")
+        window.wait_for(lambda rows, n=number: has_row(f"ran-{n}")(rows) and at_prompt(rows), f"program {number}")
+    warning = "KOV-W-NOPTY, No pseudo-terminal for programs: Too many open files"
+    rows = [row.rstrip() for row in window.rows()]
+    if rows.count(warning) != 1 or any("EXTCMD" in row for row in rows):
+        raise AssertionError(f"the missing terminal is not said once\n{window.screen()}")
+    kov = started_kov(window)
+    if children(kov):
+        raise AssertionError(f"kov copied itself: {children(kov)}\n{window.screen()}")
+    window.type("exit")
+    window.wait_for(lambda rows: window.status() is not None, "kov to end")
+
+
+def state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as handle:
+            return handle.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def a_failed_poll_leaves_no_zombie(window, directory):
+    """The relay's wait fails (fewer descriptors allowed than it watches): kov still waits
+    for the program and reaps it."""
+    script(directory, "talker", "sleep 0.5\necho first\nsleep 1\necho second\n")
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("true")
+    window.wait_for(lambda rows: has_row("KOV$true")(rows) and at_prompt(rows), "the prompt after a program")
+    kov = children(started_kov(window))
+    if len(kov) != 1:
+        raise AssertionError(f"no kov below the process left behind: {kov}")
+    kov = kov[0]
+    soft = subprocess.run(["prlimit", f"--pid={kov}", "--nofile", "--output=SOFT", "--noheadings"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+    window.type("./talker")
+    time.sleep(0.2)
+    subprocess.run(["prlimit", f"--pid={kov}", "--nofile=2:"], check=True)
+    try:
+        window.wait_for(has_row("second"), "the program's last line")
+        time.sleep(0.5)
+        zombies = [child for child in children(kov) if state(child) == "Z"]
+    finally:
+        subprocess.run(["prlimit", f"--pid={kov}", f"--nofile={soft}:"], check=True)
+    if zombies:
+        raise AssertionError(f"kov left its program unreaped: {zombies}\n{window.screen()}")
+    window.type("say still here")
+    window.wait_for(has_row("still here"), "kov after the failed wait")
+
+
 TMUX_CASES = {
     "ctrl-c": (ctrl_c_stops_a_flood, 80, 25),
     "type-ahead": (keys_typed_ahead_are_kept, 80, 25),
@@ -223,6 +421,15 @@ TMUX_CASES = {
     "resize-typing": (a_line_typed_across_a_resize, 100, 25),
     "recall-small": (recall_fits_a_small_window, 70, 12),
     "exit": (nothing_indents_the_next_prompt, 80, 25),
+    "stop-self": (a_program_that_stops_itself, 80, 25),
+    "stop-outside": (a_program_stopped_from_outside, 80, 25),
+    "exit-stopped": (exit_ends_stopped_programs, 80, 25),
+    "poll-error": (a_failed_poll_leaves_no_zombie, 80, 25),
+}
+
+# Cases that start kov from an interactive bash in the window.
+OUTER_CASES = {
+    "kov-stopped": (kov_stopped_from_outside, 80, 25),
 }
 
 
@@ -317,7 +524,41 @@ def kov_ends_when_its_terminal_hangs_up(kov, directory):
         raise AssertionError("kov went on after its terminal hung up")
 
 
+def a_flood_keeps_the_keys(kov, directory):
+    """A background job that writes without end onto a terminal slower than the job: kov still
+    reads and runs what is typed."""
+    script(directory, "flood", "echo $$ > flood.pid\nexec yes\n")
+    run = Pty([kov], environment(), directory)
+    flood = None
+    try:
+        run.pump(0.5)
+        os.write(run.master, b"./flood &\r")
+        flood = pid_in(directory, "flood.pid")
+        done = os.path.join(directory, "alive")
+        deadline = time.time() + 8
+        typed = False
+        while time.time() < deadline and not os.path.exists(done):
+            if not typed and time.time() > deadline - 7.5:
+                os.write(run.master, b"touch alive\r")
+                typed = True
+            # A terminal that takes 64 KiB a tenth of a second, far less than yes writes.
+            ready, _, _ = select.select([run.master], [], [], 0.1)
+            if ready:
+                os.read(run.master, 65536)
+            time.sleep(0.1)
+        if not os.path.exists(done):
+            raise AssertionError("a command typed during a flood did not run")
+    finally:
+        if flood:
+            os.kill(flood, signal.SIGKILL)
+        os.kill(run.pid, signal.SIGHUP)
+        run.pump(0.5)
+        os.waitpid(run.pid, 0)
+        os.close(run.master)
+
+
 PLAIN_CASES = {
+    "flood": a_flood_keeps_the_keys,
     "redirected": redirected_input_reaches_the_child,
     "dumb": a_dumb_terminal_gets_no_controls,
     "hang-up": kov_ends_when_its_terminal_hangs_up,
@@ -334,6 +575,15 @@ def run_case(kov, name):
             case, columns, rows = TMUX_CASES[name]
             window = Window(copy, directory, columns, rows)
             case(window, directory)
+        elif name == "no-pty":
+            # Room for kov's own descriptors, not for a pseudo-terminal's two.
+            limited = script(directory, "limited", f"ulimit -n 6\nexec {copy}\n")
+            window = Window(limited, directory)
+            no_pseudo_terminal_for_programs(window, directory)
+        elif name in OUTER_CASES:
+            case, columns, rows = OUTER_CASES[name]
+            window = Window("bash --norc --noprofile -i", directory, columns, rows, env=["PS1='outer$ '"])
+            case(window, directory)
         else:
             PLAIN_CASES[name](copy, directory)
         return None
@@ -348,12 +598,12 @@ def run_case(kov, name):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--kov", required=True)
-    parser.add_argument("cases", nargs="*", help=", ".join([*TMUX_CASES, *PLAIN_CASES]))
+    parser.add_argument("cases", nargs="*", help=", ".join([*TMUX_CASES, *OUTER_CASES, "no-pty", *PLAIN_CASES]))
     args = parser.parse_args()
     if not shutil.which("tmux"):
         print("FAIL host terminal: tmux is not installed (make test installs it)")
         return 1
-    names = args.cases or [*TMUX_CASES, *PLAIN_CASES]
+    names = args.cases or [*TMUX_CASES, *OUTER_CASES, "no-pty", *PLAIN_CASES]
     failed = 0
     for name in names:
         failure = run_case(os.path.abspath(args.kov), name)

@@ -353,6 +353,43 @@ char path_list_separator() { return ';'; }
 
 bool swap_warning_due() { return std::exchange(current->swap_warning, false); }
 
+int terminal_failure_due() { return std::exchange(current->terminal_failure, 0); }
+bool job_control() { return current->job_control; }
+size_t job_count() { return current->jobs.size(); }
+Job job_at(size_t index) { return Job{current->jobs[index].first, current->jobs[index].second.c_str()}; }
+bool last_run_stopped() { return current->stopped_last; }
+uint32_t job_stops() { return current->job_stops; }
+
+namespace {
+
+// Whether the program just started or resumed stops, and then its job.
+int32_t stops_or_ends(int32_t result, uint16_t number, const std::string& command) {
+    bool stops = current->job_control && !current->start_stops.empty() && current->start_stops.front();
+    if (!current->start_stops.empty()) current->start_stops.erase(current->start_stops.begin());
+    current->stopped_last = stops;
+    if (!stops) return result;
+    if (number == 0) {
+        for (const auto& job : current->jobs) number = std::max<uint16_t>(number, job.first);
+        ++number;
+    }
+    current->jobs.emplace_back(number, command);
+    ++current->job_stops;
+    return 128 + 20;
+}
+
+}  // namespace
+
+int32_t job_resume(uint16_t number) {
+    for (auto at = current->jobs.begin(); at != current->jobs.end(); ++at) {
+        if (at->first != number) continue;
+        std::string command = at->second;
+        current->jobs.erase(at);
+        current->resumed.push_back(number);
+        return stops_or_ends(0, number, command);
+    }
+    return -1;
+}
+
 int32_t run_program(const char* path, const char* command_tail) {
     // Room for the starts of a typical test or fuzz input at once, instead of growing by one.
     if (current->starts.empty()) current->starts.reserve(16);
@@ -364,7 +401,10 @@ int32_t run_program(const char* path, const char* command_tail) {
         current->start_results.erase(current->start_results.begin());
     }
     if (result == -1) set_error_number(current->start_error);
-    return result;
+    if (result == -1) return result;
+    std::string command = command_tail;
+    command.erase(command.find_last_not_of(' ') + 1);
+    return stops_or_ends(result, 0, command);
 }
 
 }  // namespace platform

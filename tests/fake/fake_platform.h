@@ -67,6 +67,16 @@ struct Machine {
     std::vector<int> start_results;  // consumed front first; 0 when empty
     int start_error = 2;             // error number left by a result of -1
     bool swap_warning = false;       // the next swap_warning_due() says true, once
+    int terminal_failure = 0;        // the next terminal_failure_due() says this, once
+    // Stopped programs, as on the host: with job_control, a start whose entry of start_stops
+    // is true stops (the first of start_stops is consumed with each start or resume) and
+    // becomes a job; resumed lists the numbers job_resume was asked for.
+    bool job_control = false;
+    std::vector<bool> start_stops;
+    std::vector<std::pair<uint16_t, std::string>> jobs;
+    uint32_t job_stops = 0;
+    bool stopped_last = false;
+    std::vector<uint16_t> resumed;
     std::string out, err;            // standard output and standard error
     platform::CalendarTime calendar{5, 5, 14, 3, 6, 91, 3, 183, 0};  // Wed July 3, 1991 14:05:05
     platform::ClockTime clock{14, 5, 5, 27};

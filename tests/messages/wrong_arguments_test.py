@@ -30,6 +30,8 @@ CASES = [
     ('report<Msg::CNF>("extra")', False),                  # one argument too many
     ('write_message<Msg::VNF>(7L)', False),
     ('format_message<Msg::Alldone>(area, sizeof area, "V", "Tue", 22, 2026, 9, 5)', False),
+    ('report<HostMsg::STOPPED>(1, name)', True),
+    ('report<HostMsg::STOPPED>(name, 1)', False),          # the host's own list is checked too
 ]
 
 SOURCE = """#include "core/messages.h"

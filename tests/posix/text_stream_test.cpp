@@ -1,6 +1,8 @@
 // The text mode every backend reads files in: CR LF arrives as LF, a lone CR stays, Ctrl-Z
 // ends the file, a read error ends it too; through the shared decoder in blocks of every size,
 // and through the POSIX backend's files.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -130,6 +132,7 @@ TEST_F(HostFiles, ReadInTextModeUnderTheNamesOwnCase) {
 
 TEST_F(HostFiles, WhatCannotBeOpenedSetsTheErrorNumber) {
     directory("Sub");
+    ASSERT_EQ(mkfifo((root + "/Pipe").c_str(), 0644), 0);
     struct OpenCase {
         std::string path;
         int error;
@@ -138,6 +141,7 @@ TEST_F(HostFiles, WhatCannotBeOpenedSetsTheErrorNumber) {
         {dos("MISSING.DAT"), 2},
         {dos("NOWHERE\\MISSING.DAT"), 2},
         {dos("Sub"), 5},  // a directory is not a file to read
+        {dos("Pipe"), 5},  // nor a FIFO, which no writer holds open: refused, not waited on
         {dos("SUB"), 2},  // nor is it found under another spelling
         {"D:\\SETUP.DAT", 3},
     };

@@ -53,6 +53,25 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
     EXPECT_EQ(message_colour(Msg::Start), 14);
 }
 
+TEST_F(Messages, HostCatalogueTextsCarryTheirIdentAndSeverity) {
+    const std::pair<HostMsg, const char*> idents[] = {
+        {HostMsg::STOPPED, "I-STOPPED"}, {HostMsg::NOJOBS, "I-NOJOBS"},   {HostMsg::NOJOB, "W-NOJOB"},
+        {HostMsg::JOBSLEFT, "W-JOBSLEFT"}, {HostMsg::NOPTY, "W-NOPTY"},
+    };
+    ASSERT_EQ(std::size(idents), static_cast<size_t>(HostMsg::count));
+    for (const auto& [id, ident] : idents) {
+        std::string prefix = std::string("KOV-") + ident + ", ";
+        EXPECT_EQ(std::string(kHostMessageTexts[static_cast<size_t>(id)]).substr(0, prefix.size()), prefix);
+    }
+    fake::machine().screen.move_to(4, 0);
+    report<HostMsg::NOJOBS>();
+    report<HostMsg::NOJOB>("7");
+    EXPECT_EQ(fake::row(6), "KOV-I-NOJOBS, No stopped programs");
+    EXPECT_EQ(fake::attribute(6, 1), 13);
+    EXPECT_EQ(fake::row(7), "KOV-W-NOJOB, No stopped program [7]");
+    EXPECT_EQ(fake::attribute(7, 1), 12);
+}
+
 TEST_F(Messages, ErrorThenInformationEachOnItsOwnRowInItsColour) {
     fake::machine().screen.move_to(4, 0);
     report<Msg::CNF>();
