@@ -576,6 +576,7 @@ void READ_KEYBOARD(char* buffer, int16_t size) {
         if (!buffer[0]) continue;
         if (result == 0) {
             SAVCMD(buffer);
+            HISTORY_APPEND(buffer);
             return;
         }
         char code = buffer[0];

@@ -28,3 +28,10 @@ const char* HISTORY_SEARCH(const char* prefix, size_t length, bool from_newest);
 
 // The oldest or the newest entry, which browsing goes on from; null when there is none.
 const char* HISTORY_END(bool oldest);
+
+// KOVHIST: the file the history is kept in across sessions.  At start the file is cut to its
+// newest KOVHISTSIZE lines (500 by default) and its newest lines fill the history; every line
+// entered is added to it at once; F8 goes on into its older lines.  A file that cannot be
+// used is given up with one warning.
+void HISTORY_FILE_START();
+void HISTORY_APPEND(const char* line);

@@ -183,6 +183,24 @@ bool stream_at_end(Stream* stream);
 bool stream_failed(Stream* stream);
 void stream_close(Stream* stream);
 
+// Text files written a line at a time.  Each line goes out with the system's line end (DOS
+// CR LF, POSIX LF) and in the system's encoding (POSIX: UTF-8, Tab as itself).
+
+// Adds the line at the end of the file (created when missing) in one write, so that lines
+// that several programs add at once never mix.  False on failure (the error number is set).
+bool file_append_line(const char* path, const char* line);
+
+// A new, empty file for writing (one that exists is emptied); -1 on failure.
+int32_t file_create(const char* path);
+bool file_write_line(int32_t handle, const char* line);
+bool file_close(int32_t handle);
+
+// Renames from to to, replacing a file named to.  POSIX: in one step; DOS deletes to first.
+bool file_rename(const char* from, const char* to);
+
+// Deletes the file; false when it could not.
+bool file_delete(const char* path);
+
 // ---------------------------------------------------------------- drives and directories
 
 bool change_directory(const char* path);     // DOS 3Bh

@@ -51,6 +51,7 @@ void start_shell() {
     // Users of a POSIX shell write ' as quoting; a line typed with it is not cut silently.
     if (platform::case_sensitive_system()) set_line_check(typed_line_keeps_its_text);
     BANNER("Starting");
+    HISTORY_FILE_START();
 
     open_startup_file();
 }
