@@ -7,19 +7,6 @@
 
 CommandHistory command_history = {{}, nullptr, -1, 0};
 
-// Runs once, before anything was stored: the slots are forgotten, not released, which also
-// lets a test start afresh on a new heap.
-void INIT_HISTORY() {
-    for (char*& slot : command_history.slots) slot = nullptr;
-    command_history.spare = nullptr;
-    command_history.history_position = -1;
-    command_history.enabled = 1;
-}
-
-char* STR_SAVE(const char* text) {
-    return checked_text(text, "STR_SAVE/SAVCMD");
-}
-
 namespace {
 
 // The file that KOVHIST names, while it is in use.
@@ -36,6 +23,22 @@ void forget_file_search() {
 }
 
 }  // namespace
+
+// Runs once, before anything was stored: the slots are forgotten, not released, which also
+// lets a test start afresh on a new heap.
+void INIT_HISTORY() {
+    for (char*& slot : command_history.slots) slot = nullptr;
+    command_history.spare = nullptr;
+    command_history.history_position = -1;
+    command_history.enabled = 1;
+    history_file = nullptr;
+    forget_file_search();
+}
+
+char* STR_SAVE(const char* text) {
+    return checked_text(text, "STR_SAVE/SAVCMD");
+}
+
 
 void SAVCMD(const char* text) {
     CommandHistory& history = command_history;
@@ -225,9 +228,6 @@ bool cut_file(int32_t first) {
 }  // namespace
 
 void HISTORY_FILE_START() {
-    heap_free(history_file);
-    history_file = nullptr;
-    forget_file_search();
     const char* path = platform::env_get("KOVHIST");
     if (!path || !*path) return;
     history_file = checked_text(path, "HISTORY_FILE_START");
