@@ -21,6 +21,7 @@ uint8_t rows = standard_rows;
 
 uint8_t attribute = 0x07;
 bool direct_video = true;
+bool painted = false;  // cells cleared in our colour: by a clear of the screen or a scroll
 bool monochrome = false;
 uint16_t video_segment = 0xb800;
 uint16_t underline_shape = 0x0607;  // start scan line high, end low, as 10h/01h takes them
@@ -56,6 +57,7 @@ void put_glyph(Position position, uint8_t character) {
 }
 
 void scroll_up() {
+    painted = true;
     if (direct_video) {
         for (uint16_t offset = 0; offset < cell_offset(rows - 1, 0); offset += 2)
             far_write16(video_segment, offset, far_read16(video_segment, uint16_t(offset + columns * 2)));
@@ -66,6 +68,23 @@ void scroll_up() {
 }
 
 void bell() { video(0x0e07); }
+
+// Character (low byte) and attribute (high byte) of one cell.
+uint16_t read_cell(Position position) {
+    if (direct_video) return far_read16(video_segment, cell_offset(position.row, position.column));
+    move_cursor(position);
+    video(0x0800);
+    return uint16_t(ax());
+}
+
+void write_cell(Position position, uint16_t cell) {
+    if (direct_video) {
+        far_write16(video_segment, cell_offset(position.row, position.column), cell);
+        return;
+    }
+    move_cursor(position);
+    video(uint16_t(0x0900 | uint8_t(cell)), uint8_t(cell >> 8), 1);
+}
 
 bool is_80_column_text(uint8_t mode, uint8_t mode_columns) {
     return (mode == 2 || mode == 3 || mode == 7) && mode_columns == columns;
@@ -120,6 +139,33 @@ void console_start() {
     if (attribute == 0) attribute = 0x07;
 }
 
+// DOS writes its text in the colour of the cells it lands on and goes on from the cursor,
+// so the way out leaves the cursor at the start of a row of its own (one holding only the
+// blank that set light grey counts as such) and every cell from there to the end of the
+// screen that we cleared in our colours light grey.
+void console_leave() {
+    using namespace platform;
+    console_set_cursor_shape(CursorShape::underline);
+    Position position = bios_cursor();
+    bool fresh = true;
+    for (uint8_t column = 0; column < position.column && column < columns; ++column)
+        if (uint8_t(read_cell(Position{position.row, column})) != ' ') fresh = false;
+    if (!fresh) {
+        console_write("\r\n", 2);
+        position = bios_cursor();
+    }
+    position.column = 0;
+    attribute = uint8_t((attribute & 0xf0) | 0x07);
+    if (painted) {
+        for (Position cell = position; cell.row < rows; ++cell.row, cell.column = 0)
+            for (; cell.column < columns; ++cell.column) {
+                uint16_t now = read_cell(cell);
+                write_cell(cell, uint16_t((now & 0xf0ff) | 0x0700));
+            }
+    }
+    move_cursor(position);
+}
+
 }  // namespace dos
 
 namespace platform {
@@ -165,6 +211,7 @@ void console_write_glyphs(const char* bytes, size_t length) { write_bytes(bytes,
 bool case_sensitive_system() { return false; }
 
 void console_clear_screen() {
+    painted = true;
     if (direct_video) {
         fill_cells(0, columns * rows, blank());
     } else {

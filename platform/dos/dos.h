@@ -103,6 +103,9 @@ uint16_t environment_for_child(const char* program, uint16_t* paragraphs, uint16
 
 // Console: the display type, DESQview's buffer, the cursor shape and the colour found at start.
 void console_start();
+// The console as DOS goes on with it after us: the normal cursor, at the start of a fresh row,
+// light grey from there on.
+void console_leave();
 
 // Reads the video state from the BIOS and takes the display back to what the console
 // draws on: 80-column text (mode 3, or 7 on a monochrome adapter) on page 0, with every row

@@ -157,7 +157,7 @@ extern "C" void dos_fault() {
 namespace platform {
 
 void exit_program(int status) {
-    console_set_cursor_shape(CursorShape::underline);
+    console_leave();
     swap_release();  // under our own critical-error handler still
     restore_vectors();
     call(0x21, uint16_t(0x4c00 | uint8_t(status)));
@@ -165,7 +165,24 @@ void exit_program(int status) {
     }
 }
 
-void write_stdout(const char* text) { write_handle(1, text); }
-void write_stderr(const char* text) { write_handle(2, text); }
+namespace {
+
+// The streams are text: a line end is CR LF on DOS, whose console moves down on a bare LF
+// but stays in its column.
+void write_text(uint16_t handle, const char* text) {
+    const char* from = text;
+    for (const char* at = text; *at; ++at) {
+        if (*at != '\n' || (at > text && at[-1] == '\r')) continue;
+        if (at > from) call(0x21, 0x4000, handle, uint16_t(at - from), offset_of(from));
+        write_handle(handle, "\r\n");
+        from = at + 1;
+    }
+    if (*from) write_handle(handle, from);  // a write of no bytes would cut a file short
+}
+
+}  // namespace
+
+void write_stdout(const char* text) { write_text(1, text); }
+void write_stderr(const char* text) { write_text(2, text); }
 
 }  // namespace platform
