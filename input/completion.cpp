@@ -146,13 +146,17 @@ __attribute__((noinline)) bool translate_logical(char* folder) {
     const char* value = nullptr;
     NameNode* node = nullptr;
     if (NAME_LOOKUP(logical_table, name, &value, &node) != 1) return false;
-    TextBuf<kName> joined;
-    joined.assign(value);
+    // The value, a separator unless it ends with one, then the rest after the colon.
+    char joined[kName];
+    size_t length = 0;
+    for (const char* c = value; *c && length < kName; ++c) joined[length++] = *c;
     const char* rest = colon + 1;
-    if (*rest && joined.length() && !is_separator(joined.c_str()[joined.length() - 1]))
-        joined.append(platform::folder_separator());
-    if (!joined.append(rest)) return false;
-    text_copy(folder, joined.c_str(), kName);
+    if (*rest && length && !is_separator(joined[length - 1]) && length < kName)
+        joined[length++] = platform::folder_separator();
+    for (; *rest && length < kName; ++rest) joined[length++] = *rest;
+    if (length >= kName) return false;
+    joined[length] = 0;
+    text_copy(folder, joined, kName);
     return true;
 }
 

@@ -197,21 +197,13 @@ int32_t lines_kept() {
 }
 
 // The file cut to its newest lines: they are written to a new file beside it (the name with
-// the extension $$$), which then replaces it, so a crash leaves either file whole.
+// its last character made '$', so that it stays a valid DOS name), which then replaces it,
+// so a crash leaves either file whole.
 bool cut_file(int32_t first) {
     const char* name = history_file;
-    size_t end = text_length(name);
-    for (size_t i = end; i > 0; --i) {
-        char c = name[i - 1];
-        if (c == '\\' || c == '/' || c == ':') break;
-        if (c == '.') {
-            end = i - 1;
-            break;
-        }
-    }
-    char* stem = checked_text_n(name, end, "HISTORY_FILE_START");
-    char* spare = checked_text_concat(stem, ".$$$", "HISTORY_FILE_START");
-    heap_free(stem);
+    char* spare = checked_text(name, "HISTORY_FILE_START");
+    char& last = spare[text_length(spare) - 1];
+    last = last == '$' ? '~' : '$';
     Copy copy{first, platform::file_create(spare), false};
     bool done = copy.handle >= 0;
     if (done) {

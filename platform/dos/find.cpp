@@ -21,14 +21,16 @@ FindArea find_area;
 
 constexpr uint8_t kDirectoryBit = 0x10;
 
-bool ends_with(const char* name, const char* extension) {
+// A .COM, .EXE or .BAT file.
+bool runs(const char* name) {
     const char* dot = nullptr;
     for (const char* c = name; *c; ++c)
         if (*c == '.') dot = c;
-    if (!dot) return false;
-    for (++dot; *dot || *extension; ++dot, ++extension)
-        if (*dot != *extension) return false;
-    return true;
+    if (!dot || !dot[1] || !dot[2] || !dot[3] || dot[4]) return false;
+    const char* kinds = "COMEXEBAT";
+    for (int kind = 0; kind < 9; kind += 3)
+        if (dot[1] == kinds[kind] && dot[2] == kinds[kind + 1] && dot[3] == kinds[kind + 2]) return true;
+    return false;
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ bool search_folder(const char* folder, FolderVisitor visit, void* context) {
         uint8_t kind = 0;
         if (find_area.attributes & kDirectoryBit)
             kind = entry_folder;
-        else if (ends_with(name, "COM") || ends_with(name, "EXE") || ends_with(name, "BAT"))
+        else if (runs(name))
             kind = entry_program;
         visit(name, kind, context);
     }

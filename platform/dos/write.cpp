@@ -29,12 +29,13 @@ bool write_line(uint16_t handle, const char* line) {
 }  // namespace
 
 bool file_append_line(const char* path, const char* line) {
-    // Write access, sharing denied to none: other windows of a multitasker append too.
-    if (!call(0x21, 0x3d41, 0, 0, offset_of(path))) {
-        if (ax() != 2 || !call(0x21, 0x3c00, 0, 0, offset_of(path))) {
-            set_dos_error(ax());
-            return false;
-        }
+    // Extended open (6Ch): opened when it exists, created when not, in one call; write
+    // access, sharing denied to none, as other windows of a multitasker append too.
+    load(0x6c00, 0x41, 0, 0x11);
+    io.esi = offset_of(path);
+    if (!issue(0x21)) {
+        set_dos_error(ax());
+        return false;
     }
     uint16_t handle = ax();
     bool written = call(0x21, 0x4202, handle) && write_line(handle, line);

@@ -88,7 +88,7 @@ TEST_F(HistoryFile, IsCutToItsNewestLinesThroughANewFile) {
         fake::add_file(kFile, lines(1, 30));
         HISTORY_FILE_START();
         EXPECT_EQ(file(), lines(c.first, 30)) << c.size;
-        EXPECT_EQ(fake::machine().files.count("C:\\KOV.$$$"), 0u) << c.size;
+        EXPECT_EQ(fake::machine().files.count("C:\\KOV.HI$"), 0u) << c.size;
         EXPECT_EQ(entries().size(), std::min(20u, 31u - c.first)) << c.size;
     }
     // Without KOVHISTSIZE, 500 lines are kept.
