@@ -115,11 +115,14 @@ void video_take_over();
 // The start-up: interrupt vectors we own, restored at exit.
 void restore_vectors();
 
-// Interrupts 0 and 6 go back to their owners while a program runs (its divide error is the
+// Interrupts 0, 6 and 1Bh go back to their owners while a program runs (its divide error is the
 // command processor's business, and our image may not even be in memory), and come back
 // to us after it.
 void release_fault_vectors();
 void take_fault_vectors();
+
+// A program ended by Ctrl-C or Ctrl-Break: a break for platform::take_break.
+void note_program_break();
 
 // Ends the program with status 255 when the stack has run over its lowest word, which the
 // start-up marked.  Called where the program waits (the key poll) and before EXEC.

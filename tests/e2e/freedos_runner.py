@@ -71,6 +71,8 @@ def key_names(key):
     if len(key) == 2 and key[0] == 0:
         if key[1] == 15:
             return ["shift", "tab"]
+        if key[1] == 0:
+            return ["ctrl", "pause"]  # Ctrl-Break, which the BIOS gives as 0000h
         if key[1] not in EXTENDED:
             raise ValueError(f"no key on the keyboard gives the extended code {key[1]}")
         return [EXTENDED[key[1]]]
@@ -272,14 +274,16 @@ class Machine:
     def type_key(self, names):
         """Presses one key and waits until it has been read from the buffer; False when it
         is not read, or the batch file has reached its end meanwhile."""
-        head, _ = self.key_buffer_head()
+        before = self.key_buffer_head()
         self.command("send-key", keys=[{"type": "qcode", "data": n} for n in names],
                      **{"hold-time": 20})
         polls, ended = [0], [False]
 
+        # The buffer moved (Ctrl-Break empties it and puts its key at the start, which may
+        # leave the head where it was) and is empty again.
         def read():
             now, tail = self.key_buffer_head()
-            if now != head and now == tail:
+            if (now, tail) != before and now == tail:
                 return True
             polls[0] += 1
             ended[0] = polls[0] % 10 == 0 and MARKER in self.screen_text()
@@ -328,6 +332,18 @@ def _boot_and_type(scenario, work_dir, floppy, disk_image):
         machine.close()
 
 
+def _frame_per_byte(frames, keys):
+    """KOV reads a key typed on the console with one BIOS call, an extended key too, where
+    DOSBox's redirected input gives it byte by byte: the frame of an extended key is counted
+    twice, so that frame numbers mean the same on both machines."""
+    result = []
+    for index, frame in enumerate(frames):
+        result.append(frame)
+        if index < len(keys) and len(keys[index]) == 2:
+            result.append(frame)
+    return result
+
+
 def run(scenario, build_dir, work_dir):
     screen = ""
     for attempt in range(BOOT_ATTEMPTS):
@@ -360,6 +376,8 @@ def run(scenario, build_dir, work_dir):
         raise RuntimeError(f"{scenario.name}: no exit status after the run\n{screen.rstrip()}")
     frames_data = read("FRAMES.BIN") or b""
     frames = [frames_data[i:i + FRAME_SIZE] for i in range(0, len(frames_data) - FRAME_SIZE + 1, FRAME_SIZE)]
+    if "file" not in scenario.freedos:
+        frames = _frame_per_byte(frames, list(dosbox_runner.scenario_keys(scenario)))
     dv = read("DV.BIN") if getattr(scenario, "desqview", False) else None
     tall = read("TALL.BIN")
     if tall is None or len(tall) != FRAME_SIZE + 3:
