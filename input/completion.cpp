@@ -125,15 +125,13 @@ bool command_place(const char* line, int32_t word_start) {
     return true;
 }
 
-// SD and CD take folders only.
+// SD and CD take folders only: the word before is one of them, and the command word.
 bool takes_folders(const char* line, int32_t word_start) {
     int32_t end = word_start;
     while (end > 0 && is_blank(line[end - 1])) --end;
-    int32_t start = end;
-    while (start > 0 && !is_blank(line[start - 1]) && line[start - 1] != ';') --start;
-    if (end - start != 2 || upper_ascii(line[start + 1]) != 'D') return false;
-    char first = upper_ascii(line[start]);
-    return first == 'S' || first == 'C';
+    if (end < 2 || upper_ascii(line[end - 1]) != 'D') return false;
+    char first = upper_ascii(line[end - 2]);
+    return (first == 'S' || first == 'C') && command_place(line, end - 2);
 }
 
 // A logical name before the colon stands for its folder (one letter is a drive).  Kept out
@@ -191,13 +189,9 @@ void run_scan(Scan& scan, const char* line, int32_t word_start, int32_t from) {
     platform::search_folder(folder, offer_entry, &scan);
 }
 
-// The name with its mark; a name is shorter than its area by the mark at least.
-const char* with_mark(char* name, uint8_t mark) {
-    size_t length = text_length(name);
-    if (mark == folder_mark) name[length++] = platform::folder_separator();
-    if (mark == colon_mark) name[length++] = ':';
-    name[length] = 0;
-    return name;
+char mark_character(uint8_t mark) {
+    if (mark == folder_mark) return platform::folder_separator();
+    return mark == colon_mark ? ':' : 0;
 }
 
 }  // namespace
@@ -212,7 +206,7 @@ bool tab_completes() {
     return mode && text_compare_folded(mode, "COMPLETE") == 0;
 }
 
-bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*& text) {
+bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*& text, char& mark) {
     const char* line = request.line;
     int32_t cursor = request.cursor;
     int32_t word_start = cursor;
@@ -245,31 +239,32 @@ bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*&
     run_scan(scan, line, word_start, cycle.from);
     from = cycle.from;
 
-    char* chosen;
-    uint8_t mark;
+    uint8_t chosen_mark;
     if (scan.first_press) {
         if (!scan.best[0]) return false;
         if (compare(scan.best, scan.wrap) == 0) {
-            chosen = scan.best;
-            mark = scan.best_mark;
+            text_copy(cycle.current, scan.best, kName);
+            text = cycle.current;
+            chosen_mark = scan.best_mark;
         } else {
             // Several: their common start goes in, and the next presses step through them.
             uint32_t common = 0;
             while (scan.best[common] && scan.best[common] == scan.wrap[common]) ++common;
             scan.best[common] = 0;
-            chosen = scan.best;
-            mark = no_mark;
-            text_copy(cycle.stem, chosen, kName);
+            text_copy(cycle.stem, scan.best, kName);
+            text = cycle.stem;
+            chosen_mark = no_mark;
             cycle.active = true;
         }
     } else {
         bool stepped = scan.best[0] != 0;
-        chosen = stepped ? scan.best : scan.wrap;
-        mark = stepped ? scan.best_mark : scan.wrap_mark;
+        const char* chosen = stepped ? scan.best : scan.wrap;
+        chosen_mark = stepped ? scan.best_mark : scan.wrap_mark;
         if (!chosen[0]) return false;
         text_copy(cycle.current, chosen, kName);
+        text = cycle.current;
     }
-    text = with_mark(chosen, mark);
-    int32_t grown = request.length - (cursor - from) + static_cast<int32_t>(text_length(text));
+    mark = mark_character(chosen_mark);
+    int32_t grown = request.length - (cursor - from) + static_cast<int32_t>(text_length(text)) + (mark ? 1 : 0);
     return grown <= request.limit;
 }

@@ -20,10 +20,10 @@ struct CompletionRequest {
     bool backward;  // Shift-Tab: the match before
 };
 
-// True when line[from, cursor) is to become text; false when nothing goes in (no match, or
-// the match would not fit the line): the editor rings the bell.  text stays valid until the
-// next call.
-bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*& text);
+// True when line[from, cursor) is to become text followed by mark (a folder's separator, a
+// logical name's colon, or 0 for none); false when nothing goes in (no match, or the match
+// would not fit the line): the editor rings the bell.  text stays valid until the next call.
+bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*& text, char& mark);
 
 // The completion mode of Tab: true when KOVTAB=COMPLETE is in the environment.
 bool tab_completes();

@@ -263,18 +263,19 @@ AfterKey key_search() {
 AfterKey key_oldest() { return bring(HISTORY_END(true), -1); }
 AfterKey key_newest() { return bring(HISTORY_END(false), -1); }
 
-// line[from, cursor) becomes text, drawn as if typed in insert mode; the part that stays
-// the same is not touched.
-void put_in(int32_t from, const char* text) {
+// line[from, cursor) becomes text and mark, drawn as if typed in insert mode; the part that
+// stays the same is not touched.
+void put_in(int32_t from, const char* text, char mark) {
     EditorState& e = editor;
     const int16_t mode = insert_mode;
     insert_mode = 1;
     int32_t same = 0;
     while (from + same < e.cursor_index && text[same] == e.line[from + same]) ++same;
     while (e.cursor_index > from + same) EDIT_BACKSPACE();
-    for (const char* c = text + same; *c; ++c) {
-        e.last_key = static_cast<uint8_t>(*c);
+    for (const char* c = text + same; *c || mark; ++c) {
+        e.last_key = static_cast<uint8_t>(*c ? *c : mark);
         EDIT_CHAR();
+        if (!*c) break;
     }
     insert_mode = mode;
 }
@@ -285,8 +286,9 @@ AfterKey complete(bool backward) {
     chain_now = Chain::completion;
     int32_t from = 0;
     const char* text = nullptr;
-    if (COMPLETE_WORD(request, from, text))
-        put_in(from, text);
+    char mark = 0;
+    if (COMPLETE_WORD(request, from, text, mark))
+        put_in(from, text, mark);
     else
         ring_bell();
     return AfterKey::next_key;

@@ -15,11 +15,12 @@ char* history_file = nullptr;
 // F8 past the entries in memory goes on in the file, from its newest line back: the lines
 // from file_limit on were searched already (-1: none), and file_hit is the line it brought.
 int32_t file_limit = -1;
-TextBuf<83> file_hit;
+char* file_hit = nullptr;
 
 void forget_file_search() {
     file_limit = -1;
-    file_hit.clear();
+    heap_free(file_hit);
+    file_hit = nullptr;
 }
 
 }  // namespace
@@ -32,7 +33,8 @@ void INIT_HISTORY() {
     command_history.history_position = -1;
     command_history.enabled = 1;
     history_file = nullptr;
-    forget_file_search();
+    file_limit = -1;
+    file_hit = nullptr;
 }
 
 char* STR_SAVE(const char* text) {
@@ -154,7 +156,7 @@ struct FileSearch {
 void search_line(const char* line, int32_t index, void* context) {
     FileSearch& search = *static_cast<FileSearch*>(context);
     if (file_limit >= 0 && index >= file_limit) return;
-    if (!begins_with(line, search.prefix, search.length) || in_memory(line) || text_equal(line, file_hit.c_str()))
+    if (!begins_with(line, search.prefix, search.length) || in_memory(line) || (file_hit && text_equal(line, file_hit)))
         return;
     search.found = index;
     text_copy(search.line, line, sizeof search.line);
@@ -169,8 +171,9 @@ const char* search_file(const char* prefix, size_t length) {
     }
     if (search.found < 0) return nullptr;
     file_limit = search.found;
-    file_hit.assign(search.line);
-    return file_hit.c_str();
+    heap_free(file_hit);
+    file_hit = checked_text(search.line, "HISTORY_SEARCH");
+    return file_hit;
 }
 
 struct Copy {
@@ -193,7 +196,7 @@ int32_t lines_kept() {
     const char* text = platform::env_get("KOVHISTSIZE");
     int32_t value = 0;
     for (; text && *text >= '0' && *text <= '9' && value < 100000; ++text) value = value * 10 + (*text - '0');
-    return text && !*text && value > 0 ? value : 500;
+    return value > 0 && !*text ? value : 500;
 }
 
 // The file cut to its newest lines: they are written to a new file beside it (the name with

@@ -17,8 +17,6 @@ struct __attribute__((packed)) FindArea {
     char name[13];
 };
 
-FindArea find_area;
-
 constexpr uint8_t kDirectoryBit = 0x10;
 
 // A .COM, .EXE or .BAT file.
@@ -46,6 +44,8 @@ bool search_folder(const char* folder, FolderVisitor visit, void* context) {
     const char* all = "*.*";
     for (size_t i = 0; i < 4; ++i) pattern[length + i] = all[i];
 
+    // On the stack, which is in our segment: it is needed only while this search runs.
+    FindArea find_area;
     call(0x21, 0x1a00, 0, 0, offset_of(&find_area));
     // Folders and plain files; hidden and system files stay out, as DIR leaves them out.
     bool found = call(0x21, 0x4e00, 0, kDirectoryBit, offset_of(pattern));
