@@ -8,7 +8,10 @@ namespace {
 
 const CommandEntry* commands = nullptr;
 
-constexpr int kName = 83;  // a name that could stand in a line of 82 characters
+constexpr int kName = 83;  // a path that could stand in a line of 82 characters
+// A name the scan keeps: at most 62 characters and its mark.  DOS names are 8.3; a longer
+// name is not offered, which keeps the bytes completion holds few.
+constexpr int kMatch = 64;
 
 // The end of a name put in: a folder's separator, a logical name's colon.
 enum Mark : uint8_t { no_mark, folder_mark, colon_mark };
@@ -24,9 +27,9 @@ struct Scan {
     bool first_press;
     bool backward;
     uint8_t wanted;     // platform::FolderEntryKind bits a file needs; 0: any file
-    char best[kName];
+    char best[kMatch];
     uint8_t best_mark;
-    char wrap[kName];
+    char wrap[kMatch];
     uint8_t wrap_mark;
 };
 
@@ -35,8 +38,8 @@ struct Scan {
 struct Cycle {
     bool active;
     int32_t from;
-    char stem[kName];
-    char current[kName];
+    char stem[kMatch];
+    char current[kMatch];
 };
 
 Cycle cycle;
@@ -51,16 +54,16 @@ int compare(const char* a, const char* b) {
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 void keep(char* slot, uint8_t& slot_mark, const char* name, uint8_t mark) {
-    text_copy(slot, name, kName);
+    text_copy(slot, name, kMatch);
     slot_mark = mark;
 }
 
 // A candidate name; folds: the name's source ignores case (DOS, built-ins, symbols,
 // logical names), so it matches the stem in any case and is taken in the stem's case.
 void offer(Scan& scan, const char* name, uint8_t mark, bool folds) {
-    if (text_length(name) >= kName - 1) return;
-    char taken[kName];
-    text_copy(taken, name, kName);
+    if (text_length(name) >= kMatch - 1) return;
+    char taken[kMatch];
+    text_copy(taken, name, kMatch);
     if (folds) {
         if (text_compare_folded_n(taken, scan.stem, scan.stem_length) != 0) return;
         for (char* c = taken; *c; ++c) *c = scan.lower ? lower_ascii(*c) : upper_ascii(*c);
@@ -221,7 +224,7 @@ bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*&
         cycle.from = cursor;
         while (cycle.from > word_start && !is_separator(line[cycle.from - 1])) --cycle.from;
         uint32_t stem_length = static_cast<uint32_t>(cursor - cycle.from);
-        if (stem_length >= kName) return false;
+        if (stem_length >= kMatch) return false;
         for (uint32_t i = 0; i < stem_length; ++i) cycle.stem[i] = line[cycle.from + i];
         cycle.stem[stem_length] = 0;
         cycle.current[0] = 0;
@@ -243,7 +246,7 @@ bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*&
     if (scan.first_press) {
         if (!scan.best[0]) return false;
         if (compare(scan.best, scan.wrap) == 0) {
-            text_copy(cycle.current, scan.best, kName);
+            text_copy(cycle.current, scan.best, kMatch);
             text = cycle.current;
             chosen_mark = scan.best_mark;
         } else {
@@ -251,7 +254,7 @@ bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*&
             uint32_t common = 0;
             while (scan.best[common] && scan.best[common] == scan.wrap[common]) ++common;
             scan.best[common] = 0;
-            text_copy(cycle.stem, scan.best, kName);
+            text_copy(cycle.stem, scan.best, kMatch);
             text = cycle.stem;
             chosen_mark = no_mark;
             cycle.active = true;
@@ -261,7 +264,7 @@ bool COMPLETE_WORD(const CompletionRequest& request, int32_t& from, const char*&
         const char* chosen = stepped ? scan.best : scan.wrap;
         chosen_mark = stepped ? scan.best_mark : scan.wrap_mark;
         if (!chosen[0]) return false;
-        text_copy(cycle.current, chosen, kName);
+        text_copy(cycle.current, chosen, kMatch);
         text = cycle.current;
     }
     mark = mark_character(chosen_mark);
