@@ -60,6 +60,8 @@ extern TextBuf<21> version_text;
     /* CD or SD could not reach the place named: the user stays where they were. */ \
     X(E, NOCD, "Cannot change directory to %s")                                 \
     X(E, NODRIVE, "Cannot change to drive %s")                                  \
+    /* KOVHIST names a file the history cannot use; the session goes on without it. */ \
+    X(W, HISTFILE, "History file %s not used from now on: %s")                  \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
     X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
     /* DOS: the image did not come back from its swap area; KOV ends with 255. */ \

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct Machine {
     std::map<std::string, size_t> failing_reads;  // path -> offset where reading fails
     int read_errors = 0;
     int opens = 0;                                // streams opened
+    int folder_searches = 0;                      // search_folder calls that read a folder
+    std::set<std::string> read_only;              // full DOS paths that cannot be written
+    std::vector<std::string> open_writes;         // by handle: the file written, "" once closed
+    int appends = 0;                              // lines appended with file_append_line
     std::vector<std::string> directories = {"C:\\"};
     std::string current_dir[26];
     int drive = 2;
