@@ -1,5 +1,6 @@
 #include "commands/directory.h"
 
+#include "base/limits.h"
 #include "base/heap.h"
 #include "base/text.h"
 #include "core/messages.h"
@@ -109,7 +110,7 @@ int32_t SET_DEFAULT(const char* place) {
 // not taken is said, with the drive as named.
 void SELECT_DRIVE(const char* text) {
     if (!*text) return;
-    TextBuf<84> named;
+    TextBuf<kLineSize + 1> named;  // the drive word and its colon
     named.append(text);
     named.append(':');
     char letter = upper_ascii(text[0]);

@@ -1,5 +1,6 @@
 #include "commands/prompt.h"
 
+#include "base/limits.h"
 #include "base/text.h"
 #include "core/messages.h"
 #include "input/prompt.h"
@@ -8,7 +9,7 @@
 int32_t PROMPT_CMD(const char* text) {
     if (!*text) return 1;
     // "PROMPT=" leaves room for 75 characters of prompt text; a longer text is cut.
-    TextBuf<83> entry;
+    TextBuf<kLineSize> entry;
     entry.append("PROMPT=");
     entry.append(text);
     // The prompt as it was stays when the environment has no room for the new one.

@@ -6,6 +6,7 @@
 
 #include "core/result_codes.h"
 #include "platform/platform.h"
+#include "base/limits.h"
 
 
 // What READ_FILE_LINE says of a line it did not take: the line is not run, and READ_CMD
@@ -29,7 +30,7 @@ void end_command_file();
 
 // Fills the command buffer with the next command; size is the raw-line buffer's and
 // command_size the command buffer's (the shell's are 83 bytes each).
-int16_t READ_CMD(char* raw_line, int16_t size, char* command, int16_t command_size = 83);
+int16_t READ_CMD(char* raw_line, int16_t size, char* command, int16_t command_size = kLineSize);
 
 // Heap text: comment dropped, leading spaces skipped, white-space runs folded to one blank.
 char* CLEAN_LINE(const char* text);

@@ -1,5 +1,6 @@
 #include "input/completion.h"
 
+#include "base/limits.h"
 #include "base/text.h"
 #include "names/name_table.h"
 #include "platform/platform.h"
@@ -8,7 +9,7 @@ namespace {
 
 const CommandEntry* commands = nullptr;
 
-constexpr int kName = 83;  // a path that could stand in a line of 82 characters
+constexpr int kName = kLineSize;  // a path that could stand in a line of 82 characters
 // A name the scan keeps: at most 62 characters and its mark.  DOS names are 8.3; a longer
 // name is not offered, which keeps the bytes completion holds few.
 constexpr int kMatch = 64;

@@ -1,5 +1,6 @@
 #include "input/editor.h"
 
+#include "base/limits.h"
 #include "base/heap.h"
 #include "core/display.h"
 #include "core/messages.h"
@@ -8,7 +9,7 @@
 #include "input/prompt.h"
 #include "platform/platform.h"
 
-TextBuf<83> recall_text;
+TextBuf<kLineSize> recall_text;
 char* recall_selection = nullptr;
 int16_t insert_mode = 1;
 

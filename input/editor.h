@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "base/limits.h"
 #include "base/text.h"
 
-extern TextBuf<83> recall_text;  // the history entry last put into the line by Up or Down
+extern TextBuf<kLineSize> recall_text;  // the history entry last put into the line by Up or Down
 extern char* recall_selection;   // chosen with RECALL; the next keyboard line starts with it
 extern int16_t insert_mode;
 

@@ -1,5 +1,6 @@
 #include "input/history.h"
 
+#include "base/limits.h"
 #include "base/heap.h"
 #include "base/text.h"
 #include "core/messages.h"
@@ -105,7 +106,7 @@ using LineVisitor = void (*)(const char* line, int32_t index, void* context);
 int32_t read_lines(const char* path, LineVisitor visit, void* context) {
     platform::Stream* stream = platform::stream_open(path);
     if (!stream) return -1;
-    char line[83];
+    char line[kLineSize];
     int32_t length = 0;
     int32_t count = 0;
     bool whole = true;
@@ -120,7 +121,7 @@ int32_t read_lines(const char* path, LineVisitor visit, void* context) {
             length = 0;
             whole = true;
             if (c == -1) break;
-        } else if (c < 1 || c == '\r' || length >= 82) {
+        } else if (c < 1 || c == '\r' || length >= static_cast<int32_t>(kLongestLine)) {
             whole = false;
         } else {
             line[length++] = static_cast<char>(c);
@@ -148,7 +149,7 @@ struct FileSearch {
     const char* prefix;
     size_t length;
     int32_t found;
-    char line[83];
+    char line[kLineSize];
 };
 
 // The newest line before the limit that begins with the prefix, and is neither an entry in

@@ -1,15 +1,16 @@
 #include "input/prompt.h"
 
+#include "base/limits.h"
 #include "base/format.h"
 #include "core/calendar.h"
 #include "platform/platform.h"
 
-TextBuf<84> prompt_text;
+TextBuf<kPromptSize> prompt_text;
 
 namespace {
 
 // At most 81 characters; whatever a long setting renders beyond that is cut.
-TextBuf<82> rendered;
+TextBuf<kLongestLine> rendered;
 
 }  // namespace
 

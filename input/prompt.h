@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "base/limits.h"
 #include "base/text.h"
 
-extern TextBuf<84> prompt_text;
+extern TextBuf<kPromptSize> prompt_text;
 
 const char* RENDER_PROMPT();
 void PROMPT_CODE(char code);

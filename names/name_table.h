@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "base/limits.h"
 
 // The longest name and value an entry holds: a name is typed on a command line, and no
 // substitution or translation takes more than 255 characters of a value.
-constexpr size_t kLongestName = 83;
-constexpr size_t kLongestValue = 255;
+constexpr size_t kLongestName = kLineSize;
+constexpr size_t kLongestValue = kLongestTranslation;
 
 // What a lookup or a walk hands out of an entry: copies of its name and value, good until
 // the next lookup (a lookup's) or the next node visited (a walk's).

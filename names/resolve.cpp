@@ -1,20 +1,21 @@
 #include "names/resolve.h"
 
+#include "base/limits.h"
 #include "core/messages.h"
 #include "core/result_codes.h"
 #include "names/name_table.h"
 #include "platform/platform.h"
 
-TextBuf<83> command_word;
-TextBuf<83> argument_text;
-TextBuf<83> command_word_as_given;
+TextBuf<kLineSize> command_word;
+TextBuf<kLineSize> argument_text;
+TextBuf<kLineSize> command_word_as_given;
 
 const char* const PREFIX_COMMANDS[3] = {"@", "CD", "SD"};
 
 namespace {
 
 // The argument text a symbol's value builds; kept off the small DOS stack.
-TextBuf<83> new_arguments;
+TextBuf<kLineSize> new_arguments;
 
 // The last command was refused with its own report.
 bool refused = false;
@@ -113,7 +114,7 @@ int16_t resolve_command(const char* command) {
         if (!attached_argument(prefix, command_word.c_str() + prefix_length)) break;
         // Where names tell upper from lower case, an attached path keeps the case it was
         // typed in, as a path after a blank does.
-        const TextBuf<83>& source = platform::case_sensitive_system() ? command_word_as_given : command_word;
+        const TextBuf<kLineSize>& source = platform::case_sensitive_system() ? command_word_as_given : command_word;
         argument_text.append(source.c_str() + prefix_length);
         command_word.truncate(prefix_length);
         command_word_as_given.truncate(prefix_length);
@@ -127,7 +128,7 @@ int16_t resolve_command(const char* command) {
     if (NAME_LOOKUP(symbol_table, command_word.c_str(), &value, &node) != 1) return RC_COMMAND;
 
     Split replacement = split_first_word(value);
-    TextBuf<83> symbol_name;
+    TextBuf<kLineSize> symbol_name;
     symbol_name.assign(command_word.c_str());
     command_word.clear();
     bool fits = command_word.append(replacement.word, replacement.length);

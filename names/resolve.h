@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "base/limits.h"
 #include "base/text.h"
 
-extern TextBuf<83> command_word;
-extern TextBuf<83> argument_text;
+extern TextBuf<kLineSize> command_word;
+extern TextBuf<kLineSize> argument_text;
 // The command word in the case it was typed in (or stood in a symbol's value): on a system
 // whose programs and files tell upper from lower case, the program to run is named by it.
-extern TextBuf<83> command_word_as_given;
+extern TextBuf<kLineSize> command_word_as_given;
 
 extern const char* const PREFIX_COMMANDS[3];
 

@@ -1,5 +1,6 @@
 #include "names/translate.h"
 
+#include "base/limits.h"
 #include "base/heap.h"
 #include "core/messages.h"
 
@@ -7,10 +8,10 @@ namespace {
 
 // Translations and substitutions never nest, so their working areas live here rather than
 // on the small DOS stack.
-TextBuf<256> logical_output;
-TextBuf<256> symbol_output;
-TextBuf<256> lookup_name;
-TextBuf<83> first_undefined;  // a reference is part of an argument text
+TextBuf<kTranslationSize> logical_output;
+TextBuf<kTranslationSize> symbol_output;
+TextBuf<kTranslationSize> lookup_name;
+TextBuf<kLineSize> first_undefined;  // a reference is part of an argument text
 
 bool is_one_of(char c, const char* set) { return c != 0 && text_contains(set, c); }
 
@@ -76,11 +77,11 @@ char* TRANSLATE_LOGICALS(const NameTable& table, const char* input, const char* 
     return checked_text_n(logical_output.c_str(), logical_output.length(), "TRANSLATE_SYMBOLS");
 }
 
-void SYMBOL_APPEND(const NameTable& table, const char* name, TextBuf<256>& output) {
+void SYMBOL_APPEND(const NameTable& table, const char* name, TextBuf<kTranslationSize>& output) {
     const char* value;
     NameNode* node;
     if (NAME_LOOKUP(table, name, &value, &node) != 1) return;
-    if (output.length() + text_length(value) + 1 > 255) return;
+    if (output.length() + text_length(value) + 1 > kLongestTranslation) return;
     output.append(value);
 }
 
@@ -97,7 +98,7 @@ void end_reference(const NameTable& table, const char* name, size_t length, bool
             first_undefined.assign(lookup_name.c_str());
         SYMBOL_APPEND(table, lookup_name.c_str(), symbol_output);
     } else if (length && first_undefined.empty()) {
-        first_undefined.append(name, length > 82 ? 82 : length);  // no name that long is defined
+        first_undefined.append(name, length > kLongestLine ? kLongestLine : length);  // no name that long is defined
     }
     if (ended_by_blank) symbol_output.append(' ');
 }
@@ -112,7 +113,7 @@ const char* TRANSLATE_SYMBOLS(const NameTable& table, const char* input, const c
     char* own_copy = nullptr;
     uintptr_t area = reinterpret_cast<uintptr_t>(symbol_output.c_str());
     uintptr_t given = reinterpret_cast<uintptr_t>(input);
-    if (given >= area && given < area + 256) input = own_copy = checked_text(input, "TRANSLATE_SYMBOLS");
+    if (given >= area && given < area + kTranslationSize) input = own_copy = checked_text(input, "TRANSLATE_SYMBOLS");
     symbol_output.clear();
     first_undefined.clear();
     bool inside = false;

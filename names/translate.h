@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/limits.h"
 #include "base/text.h"
 #include "names/name_table.h"
 
@@ -17,4 +18,4 @@ const char* TRANSLATE_SYMBOLS(const NameTable& table, const char* input, const c
 const char* undefined_reference();
 
 // Appends the named symbol's value when it fits within 255 characters.
-void SYMBOL_APPEND(const NameTable& table, const char* name, TextBuf<256>& output);
+void SYMBOL_APPEND(const NameTable& table, const char* name, TextBuf<kTranslationSize>& output);

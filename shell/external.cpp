@@ -1,5 +1,6 @@
 #include "shell/external.h"
 
+#include "base/limits.h"
 #include "base/heap.h"
 #include "core/comspec.h"
 #include "core/messages.h"
@@ -9,9 +10,6 @@
 
 namespace {
 
-// DOS passes a program at most 127 bytes of command tail: a length byte's worth less the
-// leading blank and the closing carriage return.
-constexpr size_t kLongestCommandTail = 125;
 
 }  // namespace
 

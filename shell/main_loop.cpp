@@ -1,5 +1,6 @@
 #include "shell/main_loop.h"
 
+#include "base/limits.h"
 #include "base/heap.h"
 #include "commands/small.h"
 #include "core/messages.h"
@@ -14,8 +15,8 @@
 #include "shell/start.h"
 
 namespace {
-char raw_line[83];
-char command_buffer[83];
+char raw_line[kLineSize];
+char command_buffer[kLineSize];
 }  // namespace
 
 void VERIFY_ECHO(const char* word, const char* arguments) { report<Msg::VERIFY>(word, arguments); }
@@ -49,7 +50,7 @@ void run_one_command() {
     }
     char* translated = TRANSLATE_LOGICALS(logical_table, arguments, ":");
     // Where names tell upper from lower case, the program is the one named in the case typed.
-    const TextBuf<83>& program = platform::case_sensitive_system() ? command_word_as_given : command_word;
+    const TextBuf<kLineSize>& program = platform::case_sensitive_system() ? command_word_as_given : command_word;
     EXTERNAL_CMD(program.c_str(), translated);
     heap_free(translated);
 }
