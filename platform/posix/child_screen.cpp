@@ -117,11 +117,17 @@ void ChildScreen::finish() {
     interpret_pending();
     vterm_state_set_callbacks(state_, nullptr, nullptr);
     ScreenModel& model = screen();
+    VTermPos cursor;
+    vterm_state_get_cursorpos(state_, &cursor);
+    if (primary_.size() == cells_.size()) {
+        cells_ = primary_;
+        for (int row = 0; row < rows_; ++row) rows_of_[row] = row;
+        cursor = primary_cursor_;
+        left_alternate_ = true;
+    }
     if (rows_ != model.rows() || columns_ != model.columns()) model.resize(rows_, columns_);
     for (int row = 0; row < rows_; ++row)
         for (int column = 0; column < columns_; ++column) model.set_cell(row, column, at(row, column));
-    VTermPos cursor;
-    vterm_state_get_cursorpos(state_, &cursor);
     model.move_to(cursor.row, cursor.col);
     terminal_ = nullptr;
     state_ = nullptr;
@@ -225,6 +231,7 @@ int ChildScreen::on_property(VTermProp property, VTermValue* value, void* user) 
     for (int row = 0; row < self->rows_; ++row) self->rows_of_[row] = row;
     if (value->boolean) {
         self->primary_ = ordered;
+        vterm_state_get_cursorpos(self->state_, &self->primary_cursor_);
         self->fill(VTermRect{0, self->rows_, 0, self->columns_}, self->blank());
     } else if (self->primary_.size() == self->cells_.size()) {
         self->cells_ = self->primary_;

@@ -28,8 +28,12 @@ public:
     void show(const char* bytes, size_t length);
     // The window changed size (the screen model already has the new one).
     void resize();
-    // The cells and the cursor back into the screen model, if anything was shown.
+    // The cells and the cursor back into the screen model, if anything was shown.  A child
+    // that ended on the alternate screen leaves the main one, as the terminal shows it once
+    // its modes are put back.
     void finish();
+    // The child ended on the alternate screen: the terminal is to be drawn again whole.
+    bool left_alternate() const { return left_alternate_; }
 
 private:
     static int on_glyph(VTermGlyphInfo* info, VTermPos position, void* user);
@@ -56,12 +60,14 @@ private:
     std::vector<uint16_t> cells_;
     std::vector<int> rows_of_;           // screen row -> row in cells_
     std::vector<uint16_t> primary_;      // the main screen while the alternate one is shown
+    VTermPos primary_cursor_{0, 0};      // and its cursor
     renditions::Pen pen_;
     uint8_t attribute_ = 0x07;           // the pen's
     bool plain_ = true;                  // nothing but text and line ends has come so far
     std::string pending_;                // plain text not interpreted yet
     int pending_lines_ = 0;              // its line feeds
     bool cut_ = false;                   // pending_ follows text pushed off the screen
+    bool left_alternate_ = false;
 };
 
 }  // namespace host

@@ -49,10 +49,23 @@ bool ask(Answer& answer, bool (*question)()) {
     return answer == Answer::yes;
 }
 
+// What a program may leave switched on, put back as kov keeps it: the cursor shown, the main
+// screen, no scroll region, no insert mode, normal cursor and keypad keys, no mouse or focus
+// reports, wrap on.  Leaving the alternate screen and dropping the scroll region both move the
+// cursor, so each comes with the cursor saved just before (and restored after), which leaves
+// it where it was when neither was on.
+constexpr const char kModesBack[] =
+    "\x1b[?25h\x1b" "7\x1b[?1049l\x1b" "7\x1b[r\x1b" "8\x1b[4l\x1b[?1l\x1b>"
+    "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?7h";
+
 // Only what is safe in a signal handler: the modes back and the renditions reset.
 void restore_modes() {
     static const char reset[] = "\x1b[0m\x1b[0 q\x1b[?2004l";
-    if (controls == Answer::yes) write_all(STDOUT_FILENO, reset, sizeof reset - 1);
+    if (controls == Answer::yes) {
+        write_all(STDOUT_FILENO, kModesBack, sizeof kModesBack - 1);
+        write_all(STDOUT_FILENO, reset, sizeof reset - 1);
+    }
     if (modes_changed) tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
     modes_changed = false;
 }
@@ -341,6 +354,10 @@ void repaint() {
 
 void resume_terminal() {
     known_attribute = -1;
+    // Origin mode too, which the cursor saved and restored would bring back; it moves the
+    // cursor, which is placed below.
+    emit_control("\x1b[?6l");
+    emit_control(kModesBack);
     use_attribute(the_screen.attribute());
     emit_cursor_shape();
     emit_cursor_position(the_screen.row(), the_screen.column());

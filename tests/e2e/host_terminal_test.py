@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from host_resize_test import Window
+from host_resize_test import TIMEOUT_SECONDS as TIMEOUT, Window
 
 PASTE_BYTES = 1 << 20
 
@@ -411,7 +411,72 @@ def a_failed_poll_leaves_no_zombie(window, directory):
     window.wait_for(has_row("still here"), "kov after the failed wait")
 
 
+# The outer terminal's modes as tmux reports them, and as kov keeps them in a window of 25
+# rows: cursor shown, main screen, no scroll region, normal cursor and keypad keys, no mouse
+# reports, wrap on, no insert mode.
+MODES = ("cursor #{cursor_flag} alternate #{alternate_on} region #{scroll_region_upper}-#{scroll_region_lower} "
+         "cursor-keys #{keypad_cursor_flag} keypad #{keypad_flag} mouse #{mouse_any_flag} wrap #{wrap_flag} "
+         "insert #{insert_flag}")
+KOVS_MODES = "cursor 1 alternate 0 region 0-24 cursor-keys 0 keypad 0 mouse 0 wrap 1 insert 0"
+# A program that switches all of them and ends so.
+CARELESS = "printf '\\033[?25l\\033[?1049h\\033[3;10r\\033[?1h\\033=\\033[?1000h\\033[?7l\\033[4h'\n"
+
+
+def modes(window):
+    return window.tmux("display-message", "-p", "-t", window.target, MODES).strip()
+
+
+def wait_for_modes(window, what):
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline and modes(window) != KOVS_MODES:
+        time.sleep(0.05)
+    if modes(window) != KOVS_MODES:
+        raise AssertionError(f"{what}: the terminal is left with {modes(window)}\n{window.screen()}")
+
+
+def modes_come_back_after_programs(window, directory):
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("say before")
+    window.type("tput civis")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$", "the prompt after tput civis")
+    wait_for_modes(window, "after tput civis")
+    script(directory, "careless", CARELESS)
+    window.type("./careless")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and has_row("KOV$./careless")(rows), "the prompt after it")
+    wait_for_modes(window, "after a program that left every mode on")
+    # The main screen, as kov had it, with the prompt below.
+    if not has_row("before")(window.rows()):
+        raise AssertionError(f"the main screen is not back\n{window.screen()}")
+
+
+def modes_come_back_when_kov_ends(how):
+    def case(window, directory):
+        window.wait_for(at_prompt, "the first prompt")
+        script(directory, "careless", CARELESS + "echo $$ > careless.pid\nsleep 30\n")
+        if how == "exit":
+            script(directory, "careless", CARELESS)
+        window.type("./careless")
+        if how == "exit":
+            window.wait_for(lambda rows: last_row(rows) == "KOV$", "the prompt after the program")
+            window.type("exit")
+        else:
+            pid_in(directory, "careless.pid")
+            time.sleep(0.2)
+            kov = started_kov(window)
+            # SIGTERM reaches kov through the process it was started as; SIGKILL gives kov no
+            # say, and that process puts the terminal back.
+            target = kov if how == "term" else children(kov)[0]
+            os.kill(target, signal.SIGTERM if how == "term" else signal.SIGKILL)
+        window.wait_for(lambda rows: any("after kov" in row for row in rows), "the shell after kov")
+        wait_for_modes(window, f"after kov ended by {how}")
+    return case
+
+
 TMUX_CASES = {
+    "modes-programs": (modes_come_back_after_programs, 80, 25),
+    "modes-exit": (modes_come_back_when_kov_ends("exit"), 80, 25),
+    "modes-signal": (modes_come_back_when_kov_ends("term"), 80, 25),
+    "modes-killed": (modes_come_back_when_kov_ends("kill"), 80, 25),
     "ctrl-c": (ctrl_c_stops_a_flood, 80, 25),
     "type-ahead": (keys_typed_ahead_are_kept, 80, 25),
     "background": (background_jobs_outlive_their_command, 80, 25),
