@@ -33,6 +33,9 @@ void suspend_terminal();
 // cursor), then is drawn again whole.
 void follow_window();
 void repaint();
+// Draws the model's cells first to last of a row (0-based) where they are, wide characters
+// whole; the cursor is left behind them.
+void draw_cells(int row, int first, int last);
 
 bool input_is_terminal();
 bool output_is_terminal();

@@ -332,6 +332,46 @@ void follow_window() {
     if (rows != the_screen.rows() || columns != the_screen.columns()) the_screen.resize(rows, columns);
 }
 
+namespace {
+
+bool wide_start(int row, int column) {
+    const CellLook* look = the_screen.look(row, column);
+    return look && look->width == 2;
+}
+
+bool wide_end(int row, int column) {
+    const CellLook* look = the_screen.look(row, column);
+    return look && look->width == 0;
+}
+
+}  // namespace
+
+void draw_cells(int row, int first, int last) {
+    if (!terminal_controls()) return;
+    // A wide character is drawn whole, from its first cell; one whose other half is not in
+    // the model beside it (a pop-up's frame over that half) shows a blank, never half a glyph.
+    if (first > 0 && wide_end(row, first) && wide_start(row, first - 1)) --first;
+    if (last + 1 < the_screen.columns() && wide_start(row, last) && wide_end(row, last + 1)) ++last;
+    emit_cursor_position(row, first);
+    std::string rendition;
+    for (int column = first; column <= last; ++column) {
+        const CellLook* look = the_screen.look(row, column);
+        if (!look) {
+            use_attribute(the_screen.attribute_at(row, column));
+            emit_glyph(the_screen.character(row, column));
+            rendition.clear();
+            continue;
+        }
+        std::string wanted = renditions::sgr(*look, monochrome());
+        if (wanted != rendition) emit(wanted);
+        rendition = wanted;
+        known_attribute = -1;
+        bool whole = look->width == 2 && column + 1 < the_screen.columns() && wide_end(row, column + 1);
+        emit(look->width == 1 || whole ? renditions::characters_of(*look) : std::string(" "));
+        if (whole) ++column;
+    }
+}
+
 void repaint() {
     follow_window();
     if (!terminal_controls()) return;
@@ -339,13 +379,7 @@ void repaint() {
     emit("\x1b[H\x1b[2J");
     // Rows are cut at the window's edge rather than wrapped.
     emit("\x1b[?7l");
-    for (int row = 0; row < the_screen.rows(); ++row) {
-        emit_cursor_position(row, 0);
-        for (int column = 0; column < the_screen.columns(); ++column) {
-            use_attribute(the_screen.attribute_at(row, column));
-            emit_glyph(the_screen.character(row, column));
-        }
-    }
+    for (int row = 0; row < the_screen.rows(); ++row) draw_cells(row, 0, the_screen.columns() - 1);
     emit("\x1b[?7h");
     use_attribute(the_screen.attribute());
     emit_cursor_position(the_screen.row(), the_screen.column());

@@ -10,6 +10,7 @@ Exit status 0 when every case holds; each failure is printed with the screen or 
 import argparse
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -17,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 from host_resize_test import TIMEOUT_SECONDS as TIMEOUT, Window
 
@@ -411,6 +413,86 @@ def a_failed_poll_leaves_no_zombie(window, directory):
     window.wait_for(has_row("still here"), "kov after the failed wait")
 
 
+# Rows of wide characters, a combining mark, an emoji, the euro, 256 colours, truecolor and
+# renditions, each row shifted one more column, so that the RECALL window's left edge (column
+# 10) cuts a wide character's left half on some rows and its right half on others.
+RICH = ("i=0\nwhile [ $i -lt 26 ]; do\n  pad=$(printf '%*s' $((i % 5)) '' | tr ' ' x)\n"
+        "  printf '%s\\346\\227\\245\\346\\234\\254\\350\\252\\236 e\\314\\201 \\360\\237\\230\\200 \\342\\202\\254 "
+        "\\033[38;5;208mor\\033[48;2;10;200;30mtc\\033[0m \\033[3;9mit\\033[0m %d\\n' \"$pad\" $i\n"
+        "  i=$((i+1))\ndone\n")
+
+
+def coloured_rows(window):
+    return window.tmux("capture-pane", "-p", "-e", "-t", window.target).rstrip("\n").split("\n")
+
+
+def programs_cells_come_back_whole(window, directory):
+    script(directory, "rich", RICH)
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("./rich")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and any(row.endswith(" 25") for row in rows), "the rows")
+    before = coloured_rows(window)
+    window.type("recall")
+    window.wait_for(lambda rows: any("╔" in row for row in rows), "the RECALL window")
+    time.sleep(0.2)
+    # The frame's left edge stands in column 10 on every row: a wide character it covers half
+    # of leaves a blank, not half a glyph that pushes the edge aside.
+    def display_column(row, character):
+        column = 0
+        for c in row:
+            if c == character:
+                return column
+            if not unicodedata.combining(c):
+                column += 2 if unicodedata.east_asian_width(c) in "WF" else 1
+        return None
+    shown = window.rows()
+    edges = [display_column(row, "║") for row in shown if "║" in row]
+    if not edges or any(column != 9 for column in edges):
+        raise AssertionError(f"the frame's left edge moved: columns {edges}\n{window.screen()}")
+    window.tmux("send-keys", "-t", window.target, "Escape")
+    window.wait_for(lambda rows: not any("╔" in row for row in rows), "the RECALL window to close")
+    time.sleep(0.2)
+    after = coloured_rows(window)
+    # What was under the window is back, one row higher: the next prompt came below.
+    if after[:-2] != before[1:-1]:
+        changed = [f"{a!r}\n  where it was {b!r}" for a, b in zip(after[:-2], before[1:-1]) if a != b]
+        raise AssertionError("RECALL did not put back the program's cells:\n" + "\n".join(changed[:4]))
+    # Drawn again from kov's screen after a resize, every cell as the program left it; the
+    # line is shown again on a row of its own below.  Blanks differ at most in the foreground
+    # they are written in, which shows nowhere: the renditions before and after the text go.
+    window.resize(90, 25)
+    window.wait_for(lambda rows: rows[-3:-1] == ["KOV$", "KOV$"] or rows[-2:] == ["KOV$", "KOV$"], "the redraw")
+    time.sleep(0.3)
+    redrawn = coloured_rows(window)
+    edges = re.compile(r"^(\x1b\[[0-9;]*m)+|(\x1b\[[0-9;]*m)+$")
+    def cells(row):
+        return edges.sub("", edges.sub("", row).rstrip(" "))
+    shown, kept = [cells(row) for row in redrawn[:-3]], [cells(row) for row in after[1:-2]]
+    if shown != kept:
+        changed = [f"{a!r}\n  where it was {b!r}" for a, b in zip(shown, kept) if a != b]
+        raise AssertionError("the resize redraw lost the program's cells:\n" + "\n".join(changed[:4]))
+
+
+def a_full_screen_program_resized(window, directory):
+    with open(os.path.join(directory, "big.txt"), "w") as handle:
+        handle.write("".join(f"big line {n}\n" for n in range(1, 501)))
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("say before less")
+    window.type("less big.txt")
+    window.wait_for(has_row("big line 20"), "less's page")
+    window.resize(70, 20)
+    window.wait_for(lambda rows: len(rows) <= 21 and has_row("big line 15")(rows), "less's page at 70x20")
+    window.tmux("send-keys", "-t", window.target, "q")
+    # The main screen as it was, the prompt below the command: none of less's page stays.
+    window.wait_for(lambda rows: last_row(rows) == "KOV$", "the prompt after less")
+    time.sleep(0.3)
+    rows = [row.rstrip() for row in window.rows()]
+    at = rows.index("KOV$less big.txt") if "KOV$less big.txt" in rows else -1
+    if at < 0 or "before less" not in rows[:at] or any(row.startswith("big line") for row in rows) \
+            or [row for row in rows[at + 1:] if row] != ["KOV$"]:
+        raise AssertionError(f"less's page is left after a resize\n{window.screen()}")
+
+
 # The outer terminal's modes as tmux reports them, and as kov keeps them in a window of 25
 # rows: cursor shown, main screen, no scroll region, normal cursor and keypad keys, no mouse
 # reports, wrap on, no insert mode.
@@ -473,6 +555,8 @@ def modes_come_back_when_kov_ends(how):
 
 
 TMUX_CASES = {
+    "resize-full-screen": (a_full_screen_program_resized, 80, 25),
+    "rich-cells": (programs_cells_come_back_whole, 80, 25),
     "modes-programs": (modes_come_back_after_programs, 80, 25),
     "modes-exit": (modes_come_back_when_kov_ends("exit"), 80, 25),
     "modes-signal": (modes_come_back_when_kov_ends("term"), 80, 25),
