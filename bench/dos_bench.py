@@ -13,7 +13,11 @@ KOVSWAP=NONE.  The second run tells what the intermediate command processor take
 
 The time: the same session types a do-nothing program at the prompt 0 or COMMANDS times; the
 difference in DOSBox's wall-clock time over COMMANDS is one external command's cost (the best
-of ROUNDS runs each); its difference from the unswapped figure is what the swap adds.
+of ROUNDS runs each); its difference from the unswapped figure is what the swap adds.  The
+times are taken at a fixed 20,000 cycles a millisecond (a fast 386 or a 486), where the
+swap's goal is under 2 ms for XMS and for the swap file.
+
+    python3 bench/dos_bench.py BUILD_DIR [CYCLES]     CYCLES: "max", or a number (20000)
 """
 import os
 import re
@@ -29,6 +33,8 @@ SIZE_GOAL = 40 * 1024
 MEMORY_GOAL = 0.99
 COMMANDS = 100
 ROUNDS = 3
+CYCLES = "20000"
+SWAP_GOAL_MS = 2.0
 OWN_BLOCK = re.compile(rb"own block: (\d+)")
 DO_NOTHING = bytes.fromhex("b8004c cd21")  # mov ax,4C00h; int 21h
 
@@ -40,7 +46,7 @@ MODES = [
 ]
 
 
-def session(build, work, dos_settings, env, commands):
+def session(build, work, dos_settings, env, commands, cycles=CYCLES):
     """One DOSBox run: the three MEMWALK reports, then `commands` do-nothing programs from KOV.
     Returns (reports by name, wall-clock seconds)."""
     drive = os.path.join(work, "c")
@@ -56,15 +62,23 @@ def session(build, work, dos_settings, env, commands):
         f.write(keys)
     lines = ["@echo off"] + [f"SET {name}={value}" for name, value in env]
     lines += ["C:\\MEMWALK.COM > C:\\BARE.TXT", "%COMSPEC% /C C:\\MEMWALK.COM > C:\\NESTED.TXT",
-              "C:\\KOV.COM < C:\\KEYS.TXT", "exit"]
+              "C:\\KOV.COM < C:\\KEYS.TXT", "IF ERRORLEVEL 1 ECHO failed>C:\\FAILED.TXT", "exit"]
     with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
     conf = os.path.join(work, "dosbox.conf")
     with open(conf, "w") as f:
-        f.write(dosbox_runner._config("svga_s3", dos_settings))
+        conf_text = dosbox_runner._config("svga_s3", dos_settings)
+        if cycles != "max":
+            conf_text = conf_text.replace("cycles=max", f"cycles=fixed {cycles}")
+        f.write(conf_text)
     start = time.monotonic()
     log = dosbox_runner.run_dosbox(work, drive, conf, "MEMWALK from KOV")
     elapsed = time.monotonic() - start
+    # A session that ended early (a lost swap ends KOV with 255) would look fast.  DOSBox
+    # makes the file of the redirection even when IF is false: only a word in it counts.
+    failed = os.path.join(drive, "FAILED.TXT")
+    if os.path.exists(failed) and os.path.getsize(failed) > 0:
+        raise RuntimeError(f"KOV did not end with status 0 ({commands} commands)\n{log[-1500:]}")
     reports = {}
     for name in ("BARE.TXT", "NESTED.TXT", "FROMKOV.TXT"):
         path = os.path.join(drive, name)
@@ -80,6 +94,7 @@ def session(build, work, dos_settings, env, commands):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/dos"
+    cycles = sys.argv[2] if len(sys.argv) > 2 else CYCLES
     com = os.path.join(build, "KOV.COM")
     size = os.path.getsize(com)
     verdict = "ok" if size <= SIZE_GOAL else "over"
@@ -90,9 +105,9 @@ def main():
         for label, settings, env in MODES:
             reports, idle, busy = None, [], []
             for _ in range(ROUNDS):
-                reports, seconds = session(build, os.path.join(work, "run"), settings, env, 0)
+                reports, seconds = session(build, os.path.join(work, "run"), settings, env, 0, cycles)
                 idle.append(seconds)
-                _, seconds = session(build, os.path.join(work, "run"), settings, env, COMMANDS)
+                _, seconds = session(build, os.path.join(work, "run"), settings, env, COMMANDS, cycles)
                 busy.append(seconds)
             bare, nested, from_kov = reports["BARE.TXT"], reports["NESTED.TXT"], reports["FROMKOV.TXT"]
             ratio = from_kov / bare
@@ -104,9 +119,14 @@ def main():
                   f"{bare:,}: {ratio * 100:.2f} %{goal}; through a second command processor {nested:,}, "
                   f"so KOV itself holds {nested - from_kov:,}; one external command {cost:.1f} ms")
     plain = costs["no swap (KOVSWAP=NONE)"]
+    at = "at the fastest DOSBox runs" if cycles == "max" else f"at {int(cycles):,} cycles"
     for label, cost in costs.items():
-        if not label.startswith("no swap"):
-            print(f"the swap adds {cost - plain:+.1f} ms to one external command with {label}")
+        if label.startswith("no swap"):
+            continue
+        goal = ""
+        if label.startswith(("XMS", "swap file")) and cycles == CYCLES:
+            goal = f" (goal: under {SWAP_GOAL_MS:.0f} ms: {'ok' if cost - plain < SWAP_GOAL_MS else 'over'})"
+        print(f"the swap adds {cost - plain:+.1f} ms to one external command with {label} {at}{goal}")
 
 
 if __name__ == "__main__":

@@ -34,11 +34,28 @@ file(GLOB KOV_DOS_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 list(APPEND KOV_DOS_SOURCES ${CMAKE_SOURCE_DIR}/platform/text_stream.cpp ${CMAKE_SOURCE_DIR}/platform/last_error.cpp)
 
+# What stub.S and start.cpp share with the C++ headers (the swap request's offsets, the
+# messages' texts), generated from them with the DOS compiler: tools/dos/stub_facts.cpp.
+set(KOV_GENERATED ${CMAKE_BINARY_DIR}/generated)
+set(KOV_STUB_FACTS ${KOV_GENERATED}/stub_facts.h)
+add_custom_command(OUTPUT ${KOV_STUB_FACTS}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KOV_GENERATED}
+    COMMAND ${CMAKE_CXX_COMPILER} ${KOV_DOS_FLAGS} -std=c++17 -I${CMAKE_SOURCE_DIR} -S
+            -MD -MF ${KOV_GENERATED}/stub_facts.d -MT ${KOV_STUB_FACTS}
+            -o ${KOV_GENERATED}/stub_facts.s ${CMAKE_SOURCE_DIR}/tools/dos/stub_facts.cpp
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/dos/stub_facts.py
+            ${KOV_GENERATED}/stub_facts.s ${KOV_STUB_FACTS}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/dos/stub_facts.cpp ${CMAKE_SOURCE_DIR}/tools/dos/stub_facts.py
+    DEPFILE ${KOV_GENERATED}/stub_facts.d
+    VERBATIM)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/dos/stub.S ${CMAKE_SOURCE_DIR}/platform/dos/start.cpp
+    PROPERTIES OBJECT_DEPENDS ${KOV_STUB_FACTS})
+
 set(KOV_DOS_LD ${CMAKE_SOURCE_DIR}/platform/dos/kov.ld)
 add_executable(kov_com ${KOV_SHELL_SOURCES} ${KOV_DOS_SOURCES})
 set_target_properties(kov_com PROPERTIES OUTPUT_NAME KOV.elf SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} LINK_DEPENDS ${KOV_DOS_LD})
-target_include_directories(kov_com PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(kov_com PRIVATE ${CMAKE_SOURCE_DIR} ${KOV_GENERATED})
 # The call graph with stack sizes (.ci files) feeds the stack check below.
 target_compile_options(kov_com PRIVATE ${KOV_DOS_FLAGS}
     $<$<COMPILE_LANGUAGE:CXX>:-fcallgraph-info=su>)
@@ -58,7 +75,7 @@ add_custom_command(TARGET kov_com POST_BUILD
 add_executable(kov_old_processor ${KOV_SHELL_SOURCES} ${KOV_DOS_SOURCES})
 set_target_properties(kov_old_processor PROPERTIES OUTPUT_NAME KOV286.elf SUFFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} LINK_DEPENDS ${KOV_DOS_LD})
-target_include_directories(kov_old_processor PRIVATE ${CMAKE_SOURCE_DIR})
+target_include_directories(kov_old_processor PRIVATE ${CMAKE_SOURCE_DIR} ${KOV_GENERATED})
 target_compile_definitions(kov_old_processor PRIVATE KOV_FORCE_OLD_PROCESSOR)
 target_compile_options(kov_old_processor PRIVATE ${KOV_DOS_FLAGS})
 target_link_options(kov_old_processor PRIVATE ${KOV_DOS_LINK_FLAGS} -T ${KOV_DOS_LD}
@@ -73,9 +90,10 @@ add_library(dos_header_check OBJECT ${CMAKE_SOURCE_DIR}/tests/dos/headers.cpp)
 target_compile_options(dos_header_check PRIVATE ${KOV_DOS_FLAGS})
 
 # The DOS test tools: DUMP.COM, KEYDUMP.COM, DVSTUB.COM, VMODE.COM, PROBE.COM, MEMWALK.COM,
-# RESIDENT.COM, SPOIL.COM, each one assembly file.
+# RESIDENT.COM, SPOIL.COM, HOOK6.COM, LAUNCH.COM, PARENT.COM,
+# CRITSPY.COM, PINCLOCK.COM, each one assembly file.
 set(KOV_TOOL_LD ${CMAKE_SOURCE_DIR}/tools/dos/tool.ld)
-foreach(tool DUMP KEYDUMP DVSTUB VMODE PROBE MEMWALK RESIDENT SPOIL)
+foreach(tool DUMP KEYDUMP DVSTUB VMODE PROBE MEMWALK RESIDENT SPOIL HOOK6 LAUNCH PARENT CRITSPY PINCLOCK)
     string(TOLOWER ${tool} source)
     add_executable(tool_${source} ${CMAKE_SOURCE_DIR}/tools/dos/${source}.S)
     set_target_properties(tool_${source} PROPERTIES OUTPUT_NAME ${tool}.elf SUFFIX ""
@@ -99,5 +117,11 @@ add_test(NAME message_arguments_dos
             -- ${CMAKE_CXX_COMPILER} ${KOV_DOS_FLAGS} -std=c++17)
 add_test(NAME dos_processor_check
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/processor_check_test.py ${CMAKE_BINARY_DIR})
+# How deep the resident stub's stack goes on each of its paths.
+add_test(NAME dos_stub_stack
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/stub_stack_test.py ${CMAKE_BINARY_DIR})
+# The swap file on a FAT disk image: made once a session, so that no clusters are lost.
+add_test(NAME dos_swap_file_fat
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/swap_file_fat_test.py ${CMAKE_BINARY_DIR})
 add_test(NAME dos_tools
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/dos/test_tools.py ${CMAKE_BINARY_DIR})

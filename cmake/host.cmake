@@ -53,5 +53,10 @@ else()
     target_link_options(kov PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 
-include(cmake/tests.cmake OPTIONAL)
+# A packager who only wants kov turns the tests off: no GoogleTest, clang or Python then,
+# and neither the unit tests nor the fuzzers are built.
+option(KOV_TESTS "Build the tests and the fuzzers (needs GoogleTest, clang and Python)" ON)
+if(KOV_TESTS)
+    include(cmake/tests.cmake OPTIONAL)
+endif()
 include(cmake/bench.cmake OPTIONAL)

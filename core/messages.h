@@ -59,7 +59,12 @@ extern TextBuf<21> version_text;
     X(E, NOCD, "Cannot change directory to %s")                                 \
     X(E, NODRIVE, "Cannot change to drive %s")                                  \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
-    X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory")
+    X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
+    /* DOS: the image did not come back from its swap area; KOV ends with 255. */ \
+    X(F, SWAPLOST, "The shell could not be brought back from its swap area")   \
+    /* DOS: what KOV says when it must end on its own. */                      \
+    X(F, STACK, "Stack overflow")                                               \
+    X(F, FAULT, "Divide error or invalid instruction")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,

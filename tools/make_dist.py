@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Packs the DOS distribution: KOV.ZIP with KOV.COM, KOVSETUP.DAT, KOV.TXT and KOV.LSM.
+"""Packs the DOS distribution, KOV.ZIP, as a FreeDOS package.
 
     tools/make_dist.py [--com build/dos/KOV.COM] [--out build/dist/KOV.ZIP]
+
+APPINFO/KOV.LSM, BIN/KOV.COM, DOC/KOV/ (KOV.TXT, README.TXT, FILE_ID.DIZ, the sample
+KOVSETUP.DAT, LICENSE) and SOURCE/KOV/SOURCES.ZIP, the source tree.  KOV_SITE in the
+environment names the site the LSM gives.
 
 KOV.TXT is docs/manual.md as a DOS text file: plain text wrapped to 79 columns, CR LF line
 ends, code page 437.  KOV.LSM describes the package the way FreeDOS package files do.  The
@@ -9,6 +13,7 @@ archive's time stamps are those of the last commit, so the same tree packs the s
 """
 import argparse
 import datetime
+import io
 import os
 import re
 import subprocess
@@ -24,18 +29,23 @@ VERSION = "3.5.1QX/BC"
 # ---- Markdown to plain text ---------------------------------------------------------------
 
 def plain_inline(text):
-    """Drops the inline markup: code spans keep their text as it stands, emphasis its words."""
-    pieces = re.split(r"(`[^`]*`)", text)
-    out = []
-    for piece in pieces:
-        if piece.startswith("`") and piece.endswith("`") and len(piece) >= 2:
-            out.append(piece[1:-1])
-            continue
-        piece = piece.replace("\\*", "\x01").replace("\\|", "\x02").replace("\\_", "_")
-        piece = re.sub(r"\*\*(.+?)\*\*", r"\1", piece)
-        piece = re.sub(r"(?<![\w*])\*(?=\S)(.+?)(?<=\S)\*(?![\w*])", r"\1", piece)
-        out.append(piece.replace("\x01", "*").replace("\x02", "|"))
-    return "".join(out)
+    """Drops the inline markup: code spans keep their text as it stands, emphasis its words.
+
+    Code spans stand aside as place-holders while the emphasis goes, so that bold or italics
+    around code (**`;`**) lose their markers too, and a star inside code stays."""
+    spans = []
+
+    def aside(match):
+        spans.append(match.group(0)[1:-1])
+        return f"\x03{len(spans) - 1}\x04"
+
+    text = re.sub(r"`[^`]*`", aside, text)
+    text = re.sub(r"\[([^\]]+)\]\([^)]*\)", r"\1", text)  # a link keeps its words
+    text = text.replace("\\*", "\x01").replace("\\|", "\x02").replace("\\_", "_")
+    text = re.sub(r"\*\*(.+?)\*\*", r"\1", text)
+    text = re.sub(r"(?<![\w*])\*(?=\S)(.+?)(?<=\S)\*(?![\w*])", r"\1", text)
+    text = text.replace("\x01", "*").replace("\x02", "|")
+    return re.sub(r"\x03(\d+)\x04", lambda match: spans[int(match.group(1))], text)
 
 
 def wrap(text, indent="", hanging=None):
@@ -184,6 +194,10 @@ def dos_text(text):
 
 # ---- The package description ---------------------------------------------------------------
 
+# Where the package is published; `make dist SITE=...` names another place.
+SITE = os.environ.get("KOV_SITE") or "https://github.com/kov-developers/kov"
+
+
 def commit_date():
     try:
         stamp = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True,
@@ -193,7 +207,7 @@ def commit_date():
         return datetime.datetime.now(datetime.timezone.utc)
 
 
-def lsm(date):
+def lsm(date, site=SITE):
     fields = [
         ("Title", "KOV"),
         ("Version", VERSION),
@@ -203,10 +217,12 @@ def lsm(date):
                         "command files and coloured status messages."),
         ("Summary", "Command-line editor and interpreter for DOS"),
         ("Keywords", "shell, command line, history, recall, symbols, logical names"),
-        ("Author", "the KOV developers"),
-        ("Maintained-by", "the KOV developers"),
+        ("Author", "The KOV developers"),
+        ("Maintained-by", "The KOV developers"),
+        ("Primary-site", site),
+        ("Original-site", site),
         ("Platforms", "DOS (386 or later, real mode); FreeDOS, MS-DOS, DOSBox"),
-        ("Copying-policy", "not stated"),
+        ("Copying-policy", "MIT License"),
     ]
     lines = ["Begin3"]
     for key, value in fields:
@@ -216,7 +232,112 @@ def lsm(date):
     return "\n".join(lines) + "\n"
 
 
-def build(com_path, out_path):
+# The ten lines of 45 columns at most that file lists of DOS archives show.
+FILE_ID = f"""KOV {VERSION}: an interactive command
+line for DOS (386 or later). Line editing,
+a 20-line history with a pop-up recall
+list, symbols, logical names, command files
+and coloured status messages. Swaps itself
+to XMS, EMS or disk and keeps 2 KB while a
+program runs. MIT licence; sources inside.
+"""
+
+TITLE = f"KOV {VERSION}: an interactive command line for DOS"
+README = rf"""{TITLE}
+{"=" * len(TITLE)}
+
+KOV runs in front of the DOS command processor. It edits and remembers your command
+lines, expands symbols and logical names, runs a few built-in commands and hands every
+other command to the program named by COMSPEC. It needs a 386 or later and DOS in real
+mode (FreeDOS, MS-DOS, DOSBox). KOV is free software under the MIT licence (LICENSE).
+
+What the package holds
+----------------------
+
+  APPINFO\KOV.LSM         the package description
+  BIN\KOV.COM             the program
+  DOC\KOV\KOV.TXT         the user manual
+  DOC\KOV\README.TXT      this file
+  DOC\KOV\FILE_ID.DIZ     the short description for file lists
+  DOC\KOV\KOVSETUP.DAT    a sample start-up file
+  DOC\KOV\LICENSE         the licence
+  SOURCE\KOV\SOURCES.ZIP  the sources (built on Linux with g++ -m16)
+
+Installing
+----------
+
+On FreeDOS, install the package with its package manager, which unpacks it into the
+FreeDOS directory (BIN is on the PATH there):
+
+  FDNPKG INSTALL KOV.ZIP
+
+By hand, on any DOS: copy BIN\KOV.COM into a directory of your choice, for example
+C:\KOV, or one that is on the PATH. To start with the sample start-up file, copy
+DOC\KOV\KOVSETUP.DAT beside KOV.COM and edit it: KOV runs it at start (the manual,
+section 10, says where else it looks).
+
+Starting
+--------
+
+By hand: type KOV (or C:\KOV\KOV) at the DOS prompt; EXIT leaves it.
+
+At every start: put the same line at the end of AUTOEXEC.BAT (FDAUTO.BAT on FreeDOS),
+after the lines that set PATH and the drivers:
+
+  C:\KOV\KOV
+
+Memory
+------
+
+While a DOS program runs, KOV moves itself out of the way and keeps 2 KB of conventional
+memory. It goes to extended memory when an XMS driver is loaded, so load HIMEM first, in
+CONFIG.SYS (FDCONFIG.SYS on FreeDOS):
+
+  DEVICE=C:\DOS\HIMEM.SYS
+
+(FreeDOS: DEVICE=C:\FREEDOS\BIN\HIMEMX.EXE). Without XMS it uses EMS, else a swap file
+in the directory named by TEMP, else in KOV.COM's own directory. SET KOVSWAP=XMS, EMS,
+FILE or NONE before starting KOV chooses one. The manual (DOC\KOV\KOV.TXT) tells the rest.
+"""
+
+
+def source_files():
+    """The files of the source tree: those git knows, else every file outside build/."""
+    try:
+        listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], capture_output=True,
+                                check=True).stdout.decode("utf-8").split("\0")
+        names = [name for name in listed if name and os.path.isfile(os.path.join(ROOT, name))]
+    except (OSError, subprocess.CalledProcessError):
+        names = []
+    if not names:
+        for folder, dirs, files in os.walk(ROOT):
+            dirs[:] = [d for d in dirs if d not in ("build", ".git", "__pycache__")]
+            names.extend(os.path.relpath(os.path.join(folder, name), ROOT) for name in files)
+    return sorted(name.replace(os.sep, "/") for name in names)
+
+
+def zip_bytes(members, stamp):
+    """A zip archive of (name, data), deflated, with one time stamp, as DOS's tools read it."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in members:
+            info = zipfile.ZipInfo(name, stamp)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.create_system = 0  # MS-DOS, so unzip keeps the names as they are
+            info.external_attr = 0x20  # the archive attribute
+            archive.writestr(info, data)
+    return buffer.getvalue()
+
+
+def sources_zip(stamp):
+    members = []
+    for name in source_files():
+        with open(os.path.join(ROOT, name), "rb") as handle:
+            members.append(("kov/" + name, handle.read()))
+    return zip_bytes(members, stamp)
+
+
+def build(com_path, out_path, site=SITE):
     with open(com_path, "rb") as handle:
         com = handle.read()
     with open(os.path.join(ROOT, "docs", "KOVSETUP.DAT"), "rb") as handle:
@@ -228,22 +349,28 @@ def build(com_path, out_path):
     longest = max(len(line) for line in manual.split(b"\r\n"))
     if longest > WIDTH:
         raise SystemExit(f"KOV.TXT has a line of {longest} characters")
+    with open(os.path.join(ROOT, "LICENSE"), encoding="ascii") as handle:
+        licence = dos_text(handle.read())
 
     date = commit_date()
-    members = [("KOV.COM", com), ("KOVSETUP.DAT", setup), ("KOV.TXT", manual)]
-    description = dos_text(lsm(date))
-    members.append(("KOV.LSM", description))
-
-    os.makedirs(os.path.dirname(os.path.abspath(out_path)), exist_ok=True)
     # DOS dates start in 1980 and count seconds in twos.
     stamp = (max(date.year, 1980), date.month, date.day, date.hour, date.minute, date.second // 2 * 2)
-    with zipfile.ZipFile(out_path, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, data in members:
-            info = zipfile.ZipInfo(name, stamp)
-            info.compress_type = zipfile.ZIP_DEFLATED
-            info.create_system = 0  # MS-DOS, so unzip keeps the names as they are
-            info.external_attr = 0x20  # the archive attribute
-            archive.writestr(info, data)
+    # The layout of a FreeDOS package, unpacked into the FreeDOS directory by its package
+    # manager, which refuses a package with a file that is already there: so nothing lies at
+    # the top, where FILE_ID.DIZ of two packages would collide.
+    members = [
+        ("APPINFO/KOV.LSM", dos_text(lsm(date, site))),
+        ("BIN/KOV.COM", com),
+        ("DOC/KOV/KOV.TXT", manual),
+        ("DOC/KOV/README.TXT", dos_text(README)),
+        ("DOC/KOV/FILE_ID.DIZ", dos_text(FILE_ID)),
+        ("DOC/KOV/KOVSETUP.DAT", setup),
+        ("DOC/KOV/LICENSE", licence),
+        ("SOURCE/KOV/SOURCES.ZIP", sources_zip(stamp)),
+    ]
+    os.makedirs(os.path.dirname(os.path.abspath(out_path)), exist_ok=True)
+    with open(out_path, "wb") as handle:
+        handle.write(zip_bytes(members, stamp))
     return members
 
 
@@ -264,7 +391,7 @@ def main(argv=None):
         return 1
     members = build(args.com, args.out)
     for name, data in members:
-        print(f"  {name:<13} {len(data):7d} bytes")
+        print(f"  {name:<22} {len(data):7d} bytes")
     print(f"wrote {os.path.relpath(args.out)}")
     return 0
 

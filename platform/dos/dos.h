@@ -96,9 +96,10 @@ extern uint16_t memory_top_segment;  // the segment just past the block we own
 // error_number().
 void set_dos_error(uint16_t code);
 
-// The environment block for a child: the offset of our copy (paragraph-aligned, with the
-// program path) and its size; 0 when there is no copy.
-uint16_t environment_for_child(uint16_t* paragraphs);
+// The environment block for a child: the offset of our copy (paragraph-aligned, with our
+// own path) and its size with the path of the program to start behind it, which is at
+// *program_offset from its start; 0 when there is no copy.
+uint16_t environment_for_child(const char* program, uint16_t* paragraphs, uint16_t* program_offset);
 
 // Console: the display type, DESQview's buffer, the cursor shape and the colour found at start.
 void console_start();

@@ -1,7 +1,9 @@
 // Our copy of the environment, taken at start from the block the PSP names.  It lives on
 // the heap, as large as its entries, so that it costs a child no memory it does not need.
 // It is kept paragraph-aligned with room behind it for the 0001h word and the program path,
-// so that it is itself the block every EXEC hands over.
+// so that it is itself the block every EXEC hands over.  The path of the program started
+// goes behind that, in the room our own path leaves, and travels with the block while KOV
+// is swapped out.
 #include "base/heap.h"
 #include "base/text.h"
 #include "platform/dos/dos.h"
@@ -73,12 +75,19 @@ void environment_start() {
     reserve(0);
     uint16_t segment = far_read16(psp_segment, 0x2c);
     if (segment == 0) return;
+    // No further than the block holds (its arena header says how large it is): a block
+    // without its final zero must not lead us through the memory behind it.
+    uint16_t header = uint16_t(segment - 1);
+    uint8_t kind = far_read8(header, 0);
+    uint16_t paragraphs = far_read16(header, 3);
+    uint16_t end = (kind == 'M' || kind == 'Z') && paragraphs < 0x800 ? uint16_t(paragraphs << 4) : 0x8000;
     uint16_t offset = 0;
     char entry[256];
     // Entries of 256 bytes or more are dropped (DOS itself never makes them).
-    while (far_read8(segment, offset) != 0 && offset < 0x8000) {
+    while (far_read8(segment, offset) != 0) {
         uint16_t length = 0;
         while (far_read8(segment, uint16_t(offset + length)) != 0) {
+            if (uint16_t(offset + length) >= end) return;
             if (length < sizeof(entry)) entry[length] = char(far_read8(segment, uint16_t(offset + length)));
             ++length;
         }
@@ -86,7 +95,7 @@ void environment_start() {
         offset = uint16_t(offset + length + 1);
     }
     ++offset;
-    if (far_read16(segment, offset) == 0) return;  // DOS 2: no program path
+    if (offset >= end || far_read16(segment, offset) == 0) return;  // DOS 2: no program path
     offset = uint16_t(offset + 2);
     for (size_t i = 0; i + 1 < path_size; ++i) {
         char c = char(far_read8(segment, uint16_t(offset + i)));
@@ -96,14 +105,16 @@ void environment_start() {
     program_file[0] = 0;  // too long to be a DOS path
 }
 
-uint16_t environment_for_child(uint16_t* paragraphs) {
-    *paragraphs = 0;
-    if (!entries) return 0;  // no heap for a copy at all: DOS hands on the block we were given
-    size_t at = used + 1;
-    entries[at++] = 1;
-    entries[at++] = 0;
-    text_copy(entries + at, program_file, path_size);
-    *paragraphs = uint16_t((at + text_length(program_file) + 1 + 15) >> 4);
+uint16_t environment_for_child(const char* program, uint16_t* paragraphs, uint16_t* program_offset) {
+    size_t own = used + 3 + text_length(program_file) + 1;  // the entries, 0, 0001h, our path
+    size_t total = own + text_length(program) + 1;
+    if (!entries || (total > capacity && !reserve(total - 1 - trailer))) return 0;
+    entries[used + 1] = 1;
+    entries[used + 2] = 0;
+    text_copy(entries + used + 3, program_file, path_size);
+    text_copy(entries + own, program, total - own);
+    *program_offset = uint16_t(own);
+    *paragraphs = uint16_t((total + 15) >> 4);
     return offset_of(entries);
 }
 

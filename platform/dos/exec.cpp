@@ -16,7 +16,8 @@ using namespace dos;
 
 namespace {
 
-constexpr size_t tail_limit = 125;
+constexpr size_t kPathLimit = 127;
+constexpr int kPathNotFound = 3;  // as the host says for a name too long
 
 bool warning_due = false;
 bool warned = false;
@@ -25,21 +26,20 @@ bool warned = false;
 
 int32_t run_program(const char* path, const char* command_tail) {
     check_stack();
-    // The stub copies the tail into the PSP, where the child's FCBs are parsed from it.
-    uint8_t tail[128];  // length byte, the text, CR
-    size_t length = 0;
-    if (command_tail[0]) {
-        tail[1 + length++] = ' ';
-        for (const char* c = command_tail; *c && length < tail_limit + 1; ++c) tail[1 + length++] = uint8_t(*c);
+    // DOS takes a path of at most 127 bytes; a longer one would be cut and might name some
+    // other program.
+    if (text_length(path) > kPathLimit) {
+        set_error_number(kPathNotFound);
+        return -1;
     }
-    tail[0] = uint8_t(length);
-    tail[1 + length] = '\r';
-
     SwapRequest request = {};
-    request.path = offset_of(path);
-    request.tail = offset_of(tail);
-    uint16_t environment_paragraphs;
-    request.environment = environment_for_child(&environment_paragraphs);
+    uint16_t environment_paragraphs, path_offset;
+    request.environment = environment_for_child(path, &environment_paragraphs, &path_offset);
+    if (!request.environment) {
+        set_error_number(8);  // no room for the environment's copy
+        return -1;
+    }
+    request.path = path_offset;
     request.environment_paragraphs = environment_paragraphs;
     request.save_paragraphs = uint16_t((heap_top() + 15) >> 4);
 
@@ -56,13 +56,13 @@ int32_t run_program(const char* path, const char* command_tail) {
 
     if (swap_medium_for_run() == SwapMedium::none) warning_due = !warned;
     release_fault_vectors();
-    swap_run(request);
+    swap_run(request, command_tail);
     if (request.outcome == 1) {
         // The medium failed (a full disk, say): this run and the next ones go beside us.
         swap_give_up();
         warning_due = !warned;
         request.outcome = 0;
-        swap_run(request);
+        swap_run(request, command_tail);
     }
     take_fault_vectors();
     video_take_over();

@@ -37,6 +37,13 @@ Stream* stream_open(const char* path) {
         return nullptr;
     }
     stream->handle = ax();
+    // A character device (NUL, PRN, LPT1) is no file: its reads never end or never come.
+    if (call(0x21, 0x4400, stream->handle) && (dx() & 0x80)) {
+        call(0x21, 0x3e00, stream->handle);
+        heap_free(stream);
+        set_error_number(5);
+        return nullptr;
+    }
     text_stream_start(*stream, read_block);
     return stream;
 }

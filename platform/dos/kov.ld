@@ -24,6 +24,9 @@ SECTIONS
         *(.rodata .rodata.*)
     }
     .data : {
+        /* What lies below never changes: the swap sums it once (stub.S). */
+        . = ALIGN(16);
+        __data_start = .;
         *(.data .data.*)
         . = ALIGN(4);
         __init_array_start = .;

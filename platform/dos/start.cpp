@@ -5,6 +5,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/swap.h"
 #include "platform/platform.h"
+#include "stub_facts.h"
 
 // From the linker script and crt0.S.
 extern "C" {
@@ -15,6 +16,7 @@ extern void (*__init_array_end[])();
 void dos_fault_entry();
 void dos_break_entry();
 void dos_critical_entry();
+__attribute__((regparm(0))) uint32_t dos_freed_memory(uint32_t segment);
 extern uint32_t dos_old_critical;  // in the stub: the far pointer the critical-error handler chains to
 [[noreturn]] void dos_start();
 [[noreturn]] void dos_fault();
@@ -40,7 +42,6 @@ constexpr Hook hooks[] = {
 constexpr size_t hook_count = sizeof(hooks) / sizeof(hooks[0]);
 
 uint32_t old_vectors[hook_count];
-bool fault_vectors_released = false;
 
 constexpr uint32_t stack_mark = 0x4b4f5653;
 volatile uint32_t* const stack_end = reinterpret_cast<volatile uint32_t*>(__stack_bottom);
@@ -82,32 +83,38 @@ void write_handle(uint16_t handle, const char* text) {
 
 void check_stack() {
     if (*stack_end == stack_mark) return;
+    swap_release();  // under our own critical-error handler still
     restore_vectors();
-    swap_release();
-    write_handle(2, "\r\nKOV: stack overflow\r\n");
+    write_handle(2, "\n\r" KOV_TEXT_STACK "\n\r");
     call(0x21, 0x4cff);
 }
 
+// A vector is put back only while it is still ours: a resident program may have hooked it
+// over us, and its hook must stay.
 void restore_vectors() {
     if (!hooked) return;
-    for (size_t i = 0; i < hook_count; ++i) set_vector(hooks[i].vector, old_vectors[i]);
+    for (size_t i = 0; i < hook_count; ++i)
+        if (get_vector(hooks[i].vector) == our_vector(i)) set_vector(hooks[i].vector, old_vectors[i]);
     hooked = false;
 }
 
 void release_fault_vectors() {
-    if (!hooked || fault_vectors_released) return;
+    if (!hooked) return;
     for (size_t i = 0; i < hook_count; ++i)
-        if (is_fault_vector(i)) set_vector(hooks[i].vector, old_vectors[i]);
-    fault_vectors_released = true;
+        if (is_fault_vector(i) && get_vector(hooks[i].vector) == our_vector(i))
+            set_vector(hooks[i].vector, old_vectors[i]);
 }
 
 void take_fault_vectors() {
-    if (!hooked || !fault_vectors_released) return;
-    // What a program left in these vectors is not kept: one that ended without putting
-    // them back leaves them pointing into freed memory.
-    for (size_t i = 0; i < hook_count; ++i)
-        if (is_fault_vector(i)) set_vector(hooks[i].vector, our_vector(i));
-    fault_vectors_released = false;
+    if (!hooked) return;
+    // What a program left in these vectors pointing into memory it gave up (freed, or ours
+    // again) goes; a resident program's hook stays, and we do without ours then.
+    for (size_t i = 0; i < hook_count; ++i) {
+        if (!is_fault_vector(i)) continue;
+        uint32_t vector = get_vector(hooks[i].vector);
+        if (vector == old_vectors[i] || dos_freed_memory(vector >> 16))
+            set_vector(hooks[i].vector, our_vector(i));
+    }
 }
 
 }  // namespace dos
@@ -139,9 +146,9 @@ extern "C" void dos_start() {
 }
 
 extern "C" void dos_fault() {
+    swap_release();  // under our own critical-error handler still
     restore_vectors();
-    swap_release();
-    write_handle(2, "\r\nKOV: divide error or invalid instruction\r\n");
+    write_handle(2, "\n\r" KOV_TEXT_FAULT "\n\r");
     call(0x21, 0x4cff);
     for (;;) {
     }
@@ -151,8 +158,8 @@ namespace platform {
 
 void exit_program(int status) {
     console_set_cursor_shape(CursorShape::underline);
+    swap_release();  // under our own critical-error handler still
     restore_vectors();
-    swap_release();
     call(0x21, uint16_t(0x4c00 | uint8_t(status)));
     for (;;) {
     }

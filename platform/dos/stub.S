@@ -3,27 +3,18 @@
 // extended memory, expanded memory or a swap file first; the stub runs the program, takes
 // memory again (in place, or a new block when a resident program holds the memory above)
 // and reads the image back.  It runs in the PSP's segment, on a stack of its own, and is
-// reached with a far call, because after a move the image lives in another segment.
+// reached with a far jump over a far return address, because after a move the image lives
+// in another segment.
 //
-// swap_exec: DS = SS = the image's segment, SI = a SwapRequest (swap.cpp) in it.  Returns
-// with a far return into the segment the image lives in now, DS = ES = SS = that segment;
-// the request then holds the results.
+// swap_exec: reached from dos_swap_call with a far jump, on the stub's stack already, the
+// image's segment, the request's offset in it and the image's stack noted.  Returns with a
+// far return into the segment the image lives in now, DS = ES = SS = that segment; the
+// request then holds the results.
     .code16
 
-// The request, as swap.cpp lays it out.
-    .set REQ_PATH, 0            // offset of the program path
-    .set REQ_TAIL, 2            // offset of the command tail: length byte, text, CR
-    .set REQ_ENV, 4             // offset of the environment (paragraph-aligned), 0: none
-    .set REQ_ENV_PARAS, 6
-    .set REQ_SAVE_PARAS, 8      // the image ends there, counted from the image's segment
-    .set REQ_KEEP_PARAS, 10     // without swapping: what the block keeps during the run
-    .set REQ_WANT_PARAS, 12     // the block wanted afterwards
-    .set REQ_OUTCOME, 14        // 0: the program ran or EXEC failed, 1: the image could not be saved
-    .set REQ_STATUS, 16         // its exit status, or the DOS error when EXEC failed
-    .set REQ_FAILED, 18         // 1 when EXEC failed
-    .set REQ_SEGMENT, 20        // the image's segment afterwards
-    .set REQ_END_PARAS, 22      // our memory ends there, counted from that segment
-    .set REQ_SIZE, 24
+// The request's offsets (REQ_*) and the fatal texts, generated from swap.h and the message
+// list.
+#include "stub_facts.h"
 
     .set MEDIUM_NONE, 0
     .set MEDIUM_XMS, 1
@@ -40,71 +31,19 @@ _entry:
     .section .stub.text,"ax",@progbits
     .globl swap_exec
 swap_exec:
-    movw    %ds, %cs:image_segment
-    movw    %si, %cs:request
-    movw    %ss, %cs:caller_ss
-    movl    %esp, %cs:caller_esp
     movw    %cs, %ax
-    movw    %ax, %ss
-    movl    $stub_stack_top, %esp
     movw    %ax, %es
     cld
-    // The request, the path and the tail come over into the stub, which outlives the image.
+    // The request comes over into the stub, which outlives the image.  The tail and the
+    // FCBs are in the PSP already, the program's path is behind the environment.
+    movw    %cs:request, %si
     movw    $request_copy, %di
     movw    $REQ_SIZE, %cx
     rep movsb
-    movw    %cs:request_copy + REQ_PATH, %si
-    movw    $path, %di
-    movw    $127, %cx
-1:  lodsb
-    stosb
-    testb   %al, %al
-    loopnz  1b
-    movb    $0, %es:(%di)
-    movw    %cs:request_copy + REQ_TAIL, %si
-    movw    $0x80, %di
-    movw    $128, %cx
-    rep movsb
-    movw    %es, %ax
     movw    %ax, %ds
-    // The two FCBs, from the first two names of the tail, as the command processor does.
-    movw    $0x2901, %ax
-    movw    $0x81, %si
-    movw    $0x5c, %di
-    int     $0x21
-    movw    $0x2901, %ax
-    movw    $0x6c, %di
-    int     $0x21
-    movw    %cs, %ax
-    movw    %ax, %ds
-    movw    %ax, %es
-    movw    $0x80, exec_block + 2
-    movw    %ax, exec_block + 4
-    movw    $0x5c, exec_block + 6
-    movw    %ax, exec_block + 8
-    movw    $0x6c, exec_block + 10
-    movw    %ax, exec_block + 12
-
-    // Where the block of the image starts: right after the stub, or a block of its own.
-    movw    image_segment, %ax
-    movw    %cs, %bx
-    xorw    %dx, %dx
-    cmpw    %ax, %bx
-    je      1f
-    movw    $__stub_paragraphs, %dx
-1:  movw    %dx, block_base
-    addw    %dx, %ax
-    movw    %ax, block_segment
-
-    movw    request_copy + REQ_SAVE_PARAS, %ax
-    shlw    $4, %ax
-    subw    $__stub_end, %ax
-    movw    %ax, image_length
     cmpb    $MEDIUM_NONE, swap_medium
     je      run_in_place
 
-    call    image_sum
-    movw    %ax, image_checksum
     clc
     call    move_image
     jnc     1f
@@ -112,12 +51,10 @@ swap_exec:
     movw    image_segment, %es
     jmp     return_to_image
 
-    // The environment moves down to where the image began; that and the stub stay.
-1:  xorw    %ax, %ax
-    movw    request_copy + REQ_ENV_PARAS, %cx
+    // The environment with the path behind it moves down to where the image began; that
+    // and the stub stay.
+1:  movw    request_copy + REQ_ENV_PARAS, %cx
     movw    request_copy + REQ_ENV, %si
-    testw   %si, %si
-    jz      2f
     movw    image_segment, %ax
     movw    %ax, %ds
     movw    %ax, %es
@@ -128,7 +65,7 @@ swap_exec:
     movw    %cx, %ds
     movw    request_copy + REQ_ENV_PARAS, %cx
     addw    $__stub_paragraphs, %ax
-2:  movw    %ax, exec_block
+    movw    %ax, exec_block
     addw    $__stub_paragraphs, %cx
     call    resize_image_block
     call    run_program
@@ -196,7 +133,7 @@ read_back:
     call    move_image
     jc      swap_fatal
     call    image_sum
-    cmpw    image_checksum, %ax
+    cmpl    image_checksum, %eax
     jne     swap_fatal
     movw    image_segment, %es
     jmp     return_to_image
@@ -204,12 +141,6 @@ read_back:
 // No swap: the block keeps what the request says and grows back afterwards as far as DOS
 // lets it.
 run_in_place:
-    movw    request_copy + REQ_ENV, %ax
-    testw   %ax, %ax
-    jz      1f
-    shrw    $4, %ax
-    addw    image_segment, %ax
-1:  movw    %ax, exec_block
     movw    request_copy + REQ_KEEP_PARAS, %cx
     call    resize_image_block
     jnc     1f
@@ -264,12 +195,14 @@ shrink_stub_block:
     int     $0x21
     ret
 
-// EXEC with the path and block in the stub; DS = ES = SS = the stub's segment afterwards.
+// EXEC with the block in the stub and the path behind the environment; DS = ES = SS = the
+// stub's segment afterwards.
 run_program:
     movl    %esp, exec_esp
     movw    $0x4b00, %ax
-    movw    $path, %dx
+    movw    request_copy + REQ_PATH, %dx
     movw    $exec_block, %bx
+    movw    exec_block, %ds
     int     $0x21
     movw    %cs, %cx
     movw    %cx, %ss
@@ -287,20 +220,31 @@ run_program:
     movw    %cx, request_copy + REQ_FAILED
     ret
 
-// A 16-bit sum of the image's words, so that a swap area changed meanwhile is noticed.
+// The sum of the image's double words, as dos_swap_call takes it before the image goes,
+// so that a swap area changed meanwhile is noticed.  The image is a whole number of
+// paragraphs.
 image_sum:
     pushw   %ds
     movw    image_segment, %ds
     movw    %cs:image_length, %cx
-    shrw    $1, %cx
     movw    $__stub_end, %si
-    xorw    %dx, %dx
-1:  lodsw
-    addw    %ax, %dx
-    rorw    $1, %dx
+    xorl    %eax, %eax
+    shrw    $5, %cx             // 32 bytes a turn; an odd paragraph first
+    jnc     1f
+    incw    %cx
+    subw    $16, %si
+    jmp     2f
+1:  addl    (%si), %eax
+    addl    4(%si), %eax
+    addl    8(%si), %eax
+    addl    12(%si), %eax
+2:  addl    16(%si), %eax
+    addl    20(%si), %eax
+    addl    24(%si), %eax
+    addl    28(%si), %eax
+    addw    $32, %si
     loop    1b
     popw    %ds
-    movw    %dx, %ax
     ret
 
 // Carry clear: the image into the swap area; carry set: back from it.  Carry set on failure.
@@ -313,15 +257,22 @@ move_image:
     je      move_ems
 
 // The swap file, opened by name each time: a handle left open would be the child's too.
+// It is written over, not made again: a FAT driver that frees the old clusters of a file
+// made again loses them (DOSBox's disk images do); made again only when it is gone.
+    movw    $swap_file_name, %dx
+    movw    $0x3d01, %ax
     testw   %bp, %bp
-    jnz     1f
+    jz      1f
+    decw    %ax
+1:  int     $0x21
+    jnc     2f
+    testw   %bp, %bp
+    jnz     9f
     movb    $0x3c, %ah
     xorw    %cx, %cx
-    jmp     2f
-1:  movw    $0x3d00, %ax
-2:  movw    $swap_file_name, %dx
     int     $0x21
     jc      9f
+2:
     movw    %ax, %bx
     movb    $0x40, %ah
     testw   %bp, %bp
@@ -345,31 +296,15 @@ move_image:
     int     $0x21
     ret
 
+// The two moves are laid out by dos_swap_call; only the segment the image comes back to
+// is known here.
 move_xms:
-    movw    $move_block, %si
-    movw    image_length, %ax
-    movw    %ax, (%si)
-    movw    $0, 2(%si)
-    movw    swap_handle, %ax
-    movw    $__stub_end, %bx
-    movw    image_segment, %cx
-    xorw    %dx, %dx
-    // Out: from handle 0 (segment:offset) to ours at 0; in: the other way.
+    movw    $move_out, %si
     testw   %bp, %bp
-    jnz     1f
-    movw    %dx, 4(%si)
-    movw    %bx, 6(%si)
-    movw    %cx, 8(%si)
-    movw    %ax, 10(%si)
-    movw    %dx, 12(%si)
-    movw    %dx, 14(%si)
-    jmp     2f
-1:  movw    %ax, 4(%si)
-    movw    %dx, 6(%si)
-    movw    %dx, 8(%si)
-    movw    %dx, 10(%si)
-    movw    %bx, 12(%si)
-    movw    %cx, 14(%si)
+    jz      2f
+    movw    $move_in, %si
+    movw    image_segment, %ax
+    movw    %ax, 14(%si)
 2:  movb    $0x0b, %ah
     lcallw  *swap_xms_entry
     cmpw    $1, %ax
@@ -401,7 +336,8 @@ move_ems:
 2:  pushw   %ds
     movw    %ax, %ds
     movw    %dx, %es
-    rep movsb
+    shrw    $2, %cx             // whole paragraphs: double words at a time
+    rep movsl
     popw    %ds
     movw    %cs, %ax
     movw    %ax, %es
@@ -410,7 +346,9 @@ move_ems:
 9:  stc
     ret
 
-// The image is lost: say so, give back what we took and end with 255.
+// The image is lost: say so, give back what we took and end with 255.  Our own
+// critical-error handler stays until the last file operation, so that a swap disk that is
+// gone fails it instead of asking the user (whose Abort would end us with status 0).
 swap_fatal:
     movw    %cs, %ax
     movw    %ax, %ds
@@ -423,20 +361,7 @@ swap_fatal:
     movw    $fatal_text_end - fatal_text, %cx
     movw    $fatal_text, %bp
     int     $0x10
-    movw    $stub_restore_vectors, %si
-    movw    restore_count, %cx
-    jcxz    2f
-1:  lodsb
-    movzbw  %al, %di
-    shlw    $2, %di
-    xorw    %ax, %ax
-    movw    %ax, %es
-    cli
-    movsw
-    movsw
-    sti
-    loop    1b
-2:  movb    swap_medium, %al
+    movb    swap_medium, %al
     cmpb    $MEDIUM_XMS, %al
     jne     1f
     movb    $0x0a, %ah
@@ -452,18 +377,31 @@ swap_fatal:
     movb    $0x41, %ah
     movw    $swap_file_name, %dx
     int     $0x21
-1:  movw    $0x4cff, %ax
+1:  movw    $stub_restore_vectors, %si
+    movw    restore_count, %cx
+    jcxz    2f
+1:  lodsb
+    movzbw  %al, %di
+    shlw    $2, %di
+    xorw    %ax, %ax
+    movw    %ax, %es
+    cli
+    movsw
+    movsw
+    sti
+    loop    1b
+2:  movw    $0x4cff, %ax
     int     $0x21
 
 fatal_text:
-    .ascii  "\n\rKOV-F-SWAPLOST, The shell could not be brought back from its swap area"
-    .ascii  "\n\rKOV-F-RABT, Program aborted\n\r"
+    .ascii  "\n\r", KOV_TEXT_SWAPLOST, "\n\r", KOV_TEXT_RABT, "\n\r"
 fatal_text_end:
 
 // The calls from the image, which is not resident: they are ordinary code of the image.
 
-// dos_swap_call(SwapRequest* request, uint32_t stub_segment), regparm(0): the far call
-// into the stub.  The return comes back in whatever segment the image lives in then.
+// dos_swap_call(SwapRequest* request, uint32_t stub_segment, const char* command_tail),
+// regparm(0): what the stub needs besides the request, while the image is still here, then
+// the far call into it.  The return comes back in whatever segment the image lives in then.
     .section .text.dos_swap_call,"ax",@progbits
     .globl dos_swap_call
 dos_swap_call:
@@ -471,16 +409,156 @@ dos_swap_call:
     pushl   %ebx
     pushl   %esi
     pushl   %edi
-    movl    20(%esp), %esi
     movw    24(%esp), %ax
+    movw    %ax, %es
     movw    %ax, swap_call_target + 2
     movw    $swap_exec, swap_call_target
-    lcallw  *swap_call_target
-    popl    %edi
+    // The tail into the PSP: its length, a blank and at most 125 characters, CR.  Then
+    // the child's two FCBs from its first two names, as the command processor makes them.
+    movl    28(%esp), %esi
+    movw    $0x81, %di
+    cmpb    $0, (%si)
+    je      2f
+    movb    $' ', %al
+1:  stosb
+    cmpw    $0x81 + 126, %di
+    je      2f
+    lodsb
+    testb   %al, %al
+    jnz     1b
+2:  movb    $13, %es:(%di)
+    movw    %di, %ax
+    subw    $0x81, %ax
+    movb    %al, %es:0x80
+    pushw   %ds
+    movw    %es, %ax
+    movw    %ax, %ds
+    movw    $0x81, %si
+    movw    $0x2901, %ax
+    movw    $0x5c, %di
+    int     $0x21
+    movw    $0x2901, %ax
+    movw    $0x6c, %di
+    int     $0x21
+    popw    %ds
+    // The environment where it is; a swap moves it and says so again.
+    movl    20(%esp), %esi
+    movw    REQ_ENV(%si), %ax
+    shrw    $4, %ax
+    movw    %ds, %dx
+    addw    %dx, %ax
+    movw    %ax, %es:exec_block
+    movw    %es, %ax
+    movw    %ax, %es:exec_block + 4
+    movw    %ax, %es:exec_block + 8
+    movw    %ax, %es:exec_block + 12
+    // The image's block starts right after the stub, or is one of its own.
+    movw    %ds, %cx
+    xorw    %dx, %dx
+    cmpw    %ax, %cx
+    je      1f
+    movw    $__stub_paragraphs, %dx
+1:  movw    %dx, %es:block_base
+    addw    %dx, %cx
+    movw    %cx, %es:block_segment
+    movl    20(%esp), %esi
+    movw    REQ_SAVE_PARAS(%si), %ax
+    shlw    $4, %ax
+    subw    $__stub_end, %ax
+    movw    %ax, %es:image_length
+    // The XMS moves: out from the image to our handle at 0, in the other way.
+    movw    $move_out, %di
+    xorw    %dx, %dx
+    movw    %es:swap_handle, %bx
+    stosw                       // the length
+    xchgw   %ax, %dx
+    stosw
+    stosw                       // from handle 0: the image
+    movw    $__stub_end, %ax
+    stosw
+    movw    %ds, %ax
+    stosw
+    xchgw   %ax, %bx            // to our handle at 0
+    stosw
+    xchgw   %ax, %bx
+    xorw    %ax, %ax
+    stosw
+    stosw
+    xchgw   %ax, %dx            // move_in: the length
+    stosw
+    xchgw   %ax, %dx
+    stosw
+    xchgw   %ax, %bx            // from our handle at 0
+    stosw
+    xorw    %ax, %ax
+    stosw
+    stosw
+    stosw                       // to handle 0: the image, its segment set by the stub
+    movw    $__stub_end, %ax
+    stosw
+    movw    %es:image_length, %ax
+    // The far return address goes on our stack, then the stub's stack takes over: from
+    // here on nothing writes to the image (an interrupt pushes onto the stack it finds)
+    // before the stub saves it, so the sum taken here is the sum of what goes.
+    pushw   %cs
+    pushw   $1f
+    movw    %ds, %es:image_segment
+    movw    24(%esp), %si
+    movw    %si, %es:request
+    movl    %esp, %es:caller_esp
+    movw    %es, %dx
+    movw    %dx, %ss
+    movl    $stub_stack_top, %esp
+    movw    %ax, %cx
+    xorl    %eax, %eax
+    cmpb    $MEDIUM_NONE, %es:swap_medium
+    je      3f                  // nothing goes: nothing to check
+    // KOV's code and constant data never change: their sum is taken once.
+    cmpb    $0, code_summed
+    jne     5f
+    pushw   %cx
+    movw    $__stub_end, %si
+    movw    $__data_start, %cx
+    subw    %si, %cx
+    call    sum_block
+    movl    %eax, code_sum
+    movb    $1, code_summed
+    popw    %cx
+5:  movl    code_sum, %eax
+    movw    $__data_start, %si
+    addw    $__stub_end, %cx
+    subw    %si, %cx
+    call    sum_block
+3:  movl    %eax, %es:image_checksum
+    ljmpw   *swap_call_target
+1:  popl    %edi
     popl    %esi
     popl    %ebx
     popl    %ebp
     retl
+
+// Adds the double words from SI on, CX bytes (whole paragraphs), to EAX: 32 bytes a turn,
+// and the 16 left over when there are.
+sum_block:
+    shrw    $5, %cx
+    jnc     2f
+    addl    (%si), %eax
+    addl    4(%si), %eax
+    addl    8(%si), %eax
+    addl    12(%si), %eax
+    addw    $16, %si
+2:  jcxz    3f
+4:  addl    (%si), %eax
+    addl    4(%si), %eax
+    addl    8(%si), %eax
+    addl    12(%si), %eax
+    addl    16(%si), %eax
+    addl    20(%si), %eax
+    addl    24(%si), %eax
+    addl    28(%si), %eax
+    addw    $32, %si
+    loop    4b
+3:  ret
 
 // dos_xms_call(uint32_t entry, uint32_t ax, uint32_t dx), regparm(0): the XMS driver's
 // entry with AX and DX; returns AX in the low half and DX in the high half.
@@ -505,41 +583,99 @@ dos_xms_call:
     popl    %ebp
     retl
 
+// dos_freed_memory(uint32_t segment), regparm(0): 1 when the segment lies in a block of the
+// memory chain that nobody owns any more, or that is ours again (a vector there was left by
+// a program that ended: a command processor that hooked interrupt 0 and never put it back
+// leaves it in memory we take back after it), 0 otherwise; memory outside the chain (the
+// BIOS, upper memory it does not reach) is held.
+    .section .text.dos_freed_memory,"ax",@progbits
+    .globl dos_freed_memory
+dos_freed_memory:
+    pushl   %ebx
+    pushl   %esi
+    pushl   %edi
+    movw    16(%esp), %cx
+    movb    $0x62, %ah
+    int     $0x21
+    movw    %bx, %di            // our PSP: what we own
+    movb    $0x52, %ah
+    int     $0x21
+    movw    %es:-2(%bx), %dx
+    xorl    %eax, %eax
+1:  movw    %dx, %es
+    movb    %es:0, %bl
+    cmpb    $'M', %bl
+    je      2f
+    cmpb    $'Z', %bl
+    jne     9f
+2:  movw    %es:3, %si
+    addw    %dx, %si
+    incw    %si                 // the block after this one
+    cmpw    %dx, %cx
+    jbe     3f
+    cmpw    %si, %cx
+    jae     3f
+    movw    %es:1, %bx
+    testw   %bx, %bx
+    jz      4f
+    cmpw    %di, %bx
+    jne     9f
+4:  incw    %ax
+    jmp     9f
+3:  cmpb    $'Z', %bl
+    je      9f
+    cmpw    %dx, %si
+    jbe     9f                  // a chain that does not go up is no chain
+    movw    %si, %dx
+    jmp     1b
+9:  movw    %ds, %dx
+    movw    %dx, %es
+    popl    %edi
+    popl    %esi
+    popl    %ebx
+    retl
+
     .section .bss.swap_call_target,"aw",@nobits
     .balign 4
 swap_call_target:   .skip 4
+code_sum:           .skip 4
+code_summed:        .skip 1
 
 // What swap.cpp sets before a program runs, and the stub's own state.
     .section .stub.data,"aw",@progbits
     .globl swap_medium, swap_handle, swap_xms_entry, swap_ems_frame, swap_file_name
     .globl image_segment, restore_count, stub_restore_vectors, dos_old_critical
+    .globl stub_stack, stub_stack_top
     .balign 4
 swap_xms_entry:     .long 0
 dos_old_critical:   .long 0     // far pointer that the critical-error handler chains to
 caller_esp:         .long 0
 exec_esp:           .long 0
+image_checksum:     .long 0
 swap_handle:        .word 0
 swap_ems_frame:     .word 0
 image_segment:      .word 0
-caller_ss:          .word 0
 request:            .word 0
-block_segment:      .word 0
-block_base:         .word 0
-image_length:       .word 0
-image_checksum:     .word 0
+block_segment:      .word 0     // the block the image lives in,
+block_base:         .word 0     // counted in paragraphs from image_segment
+image_length:       .word 0     // bytes from __stub_end
 in_place_largest:   .word 0
 new_block_largest:  .word 0
 restore_count:      .word 0
 swap_medium:        .byte 0
     .balign 2
 stub_restore_vectors:    .skip 4 * 5         // vector number, then the far pointer to put back
-move_block:         .skip 16
-exec_block:         .skip 14
+// XMS moves: the length, then from handle, offset, to handle, offset (handle 0: a
+// segment and offset in conventional memory).
+move_out:           .skip 16
+move_in:            .skip 16
+// The environment's segment, then the tail and the two FCBs, all in the PSP.
+exec_block:         .word 0, 0x80, 0, 0x5c, 0, 0x6c, 0
 request_copy:       .skip REQ_SIZE
 swap_file_name:     .skip 80
-path:               .skip 128
     .balign 4
-stub_stack:         .skip 256
+// Filled with a mark, so that a test can see how deep the stack has ever gone.
+stub_stack:         .fill 512, 1, 0xa5
 stub_stack_top:
 
     .section .note.GNU-stack,"",@progbits

@@ -5,8 +5,8 @@
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-// The stub's state (stub.S), in the PSP's segment: written with far writes, because after
-// a move our own segment is another one.
+// The stub's state (stub.S), in the PSP's segment: after a move our own segment is another
+// one, so what changes later is written with far writes.
 extern "C" {
 extern uint8_t swap_medium;
 extern uint16_t swap_handle;
@@ -16,7 +16,8 @@ extern char swap_file_name[80];
 extern uint16_t restore_count;
 extern uint8_t stub_restore_vectors[];
 void swap_exec();
-__attribute__((regparm(0))) void dos_swap_call(dos::SwapRequest* request, uint32_t stub_segment);
+__attribute__((regparm(0))) void dos_swap_call(dos::SwapRequest* request, uint32_t stub_segment,
+                                               const char* command_tail);
 __attribute__((regparm(0))) uint32_t dos_xms_call(uint32_t entry, uint32_t ax, uint32_t dx);
 }
 
@@ -33,19 +34,8 @@ bool chosen = false;
 SwapMedium medium = SwapMedium::none;
 uint16_t handle = 0;
 uint32_t xms_entry = 0;
-char file_name[kNameCapacity];
 
 void stub_write8(const void* field, uint8_t value) { far_write8(psp_segment, offset_of(field), value); }
-
-void stub_write16(const void* field, uint16_t value) { far_write16(psp_segment, offset_of(field), value); }
-
-bool equal_folded(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        char x = (*a >= 'a' && *a <= 'z') ? char(*a - 32) : *a;
-        if (x != *b) return false;
-    }
-    return *a == 0 && *b == 0;
-}
 
 bool try_xms() {
     if (!call(0x2f, 0x4300) || uint8_t(ax()) != 0x80) return false;
@@ -54,8 +44,7 @@ bool try_xms() {
     uint32_t reply = dos_xms_call(xms_entry, 0x0900, kImageKilobytes);
     if (uint16_t(reply) != 1) return false;
     handle = uint16_t(reply >> 16);
-    stub_write16(&swap_xms_entry, uint16_t(xms_entry));
-    stub_write16(reinterpret_cast<const char*>(&swap_xms_entry) + 2, uint16_t(xms_entry >> 16));
+    swap_xms_entry = xms_entry;
     return true;
 }
 
@@ -73,21 +62,28 @@ bool try_ems() {
     call(0x67, 0x4300, kEmsPages);
     if (ax() >> 8) return false;
     handle = dx();
-    stub_write16(&swap_ems_frame, frame);
+    swap_ems_frame = frame;
     return true;
 }
 
-// A file of its own name (DOS makes one up) in the directory; the name goes to the stub.
-bool try_file_in(const char* directory, size_t length) {
+// A file of its own name (DOS makes one up, and makes it only this once) in the folder,
+// named from the root (60h), so that neither a program's CD nor our own SD sends the swap
+// elsewhere; the name goes to the stub.
+bool try_file_in(const char* directory) {
+    char name[128];  // what 60h may write
+    name[0] = 0;
+    load(0x6000);
+    io.esi = offset_of(directory);
+    io.edi = offset_of(name);
+    if (!*directory || !issue(0x21)) return false;
+    size_t length = text_length(name);
     // 5Ah appends a name of up to 13 bytes.
     if (length == 0 || length + 2 + 13 > kNameCapacity) return false;
-    char* out = file_name;
-    for (size_t i = 0; i < length; ++i) *out++ = directory[i];
-    if (out[-1] != '\\' && out[-1] != ':') *out++ = '\\';
-    *out = 0;
-    if (!call(0x21, 0x5a00, 0, 0, offset_of(file_name))) return false;
+    if (name[length - 1] != '\\') name[length++] = '\\';
+    name[length] = 0;
+    text_copy(swap_file_name, name, kNameCapacity);
+    if (!call(0x21, 0x5a00, 0, 0, offset_of(swap_file_name))) return false;
     call(0x21, 0x3e00, ax());
-    for (size_t i = 0; i < kNameCapacity; ++i) stub_write8(&swap_file_name[i], uint8_t(file_name[i]));
     return true;
 }
 
@@ -95,35 +91,38 @@ bool try_file() {
     constexpr const char* variables[] = {"TEMP", "TMP"};
     for (const char* variable : variables) {
         const char* directory = platform::env_get(variable);
-        if (directory && try_file_in(directory, text_length(directory))) return true;
+        if (directory && try_file_in(directory)) return true;
     }
     char program[kNameCapacity];
     if (!platform::program_path(program, sizeof(program))) return false;
     size_t cut = 0;
     for (size_t i = 0; program[i]; ++i)
         if (program[i] == '\\') cut = i + 1;
-    return try_file_in(program, cut);
+    program[cut] = 0;
+    return try_file_in(program);
 }
 
 }  // namespace
 
+// Chosen before the first program runs, while the image is still in the stub's segment:
+// the stub's fields are plain stores then.
 SwapMedium swap_medium_for_run() {
     if (chosen) return medium;
     chosen = true;
     const char* wanted = platform::env_get("KOVSWAP");
     bool any = !wanted || !*wanted;
-    if (!any && equal_folded(wanted, "NONE")) {
+    if (!any && text_compare_folded(wanted, "NONE") == 0) {
         medium = SwapMedium::off;
     } else {
-        if ((any || equal_folded(wanted, "XMS")) && try_xms())
+        if ((any || text_compare_folded(wanted, "XMS") == 0) && try_xms())
             medium = SwapMedium::xms;
-        else if ((any || equal_folded(wanted, "EMS")) && try_ems())
+        else if ((any || text_compare_folded(wanted, "EMS") == 0) && try_ems())
             medium = SwapMedium::ems;
-        else if ((any || equal_folded(wanted, "FILE")) && try_file())
+        else if ((any || text_compare_folded(wanted, "FILE") == 0) && try_file())
             medium = SwapMedium::file;
     }
-    stub_write16(&swap_handle, handle);
-    stub_write8(&swap_medium, medium == SwapMedium::off ? uint8_t(SwapMedium::none) : uint8_t(medium));
+    swap_handle = handle;
+    swap_medium = medium == SwapMedium::off ? uint8_t(SwapMedium::none) : uint8_t(medium);
     return medium;
 }
 
@@ -133,13 +132,18 @@ void swap_give_up() {
     stub_write8(&swap_medium, uint8_t(medium));
 }
 
-void swap_run(SwapRequest& request) { dos_swap_call(&request, psp_segment); }
+void swap_run(SwapRequest& request, const char* command_tail) { dos_swap_call(&request, psp_segment, command_tail); }
 
 void swap_release() {
     switch (medium) {
         case SwapMedium::xms: dos_xms_call(xms_entry, 0x0a00, handle); break;
         case SwapMedium::ems: call(0x67, 0x4500, 0, 0, handle); break;
-        case SwapMedium::file: call(0x21, 0x4100, 0, 0, offset_of(file_name)); break;
+        case SwapMedium::file: {
+            char name[kNameCapacity];
+            for (uint16_t i = 0; i < kNameCapacity; ++i) name[i] = char(far_read8(psp_segment, offset_of(&swap_file_name[i])));
+            call(0x21, 0x4100, 0, 0, offset_of(name));
+            break;
+        }
         case SwapMedium::none:
         case SwapMedium::off: break;
     }
@@ -147,13 +151,11 @@ void swap_release() {
 }
 
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer) {
-    static uint16_t count = 0;
-    if (count == kVectorsNoted) return;
-    uint8_t* entry = stub_restore_vectors + 5 * count;
-    stub_write8(entry, vector);
-    stub_write16(entry + 1, uint16_t(old_far_pointer));
-    stub_write16(entry + 3, uint16_t(old_far_pointer >> 16));
-    stub_write16(&restore_count, ++count);
+    // At start the image is in the stub's segment, so plain stores reach the stub.
+    if (restore_count == kVectorsNoted) return;
+    uint8_t* entry = stub_restore_vectors + 5 * restore_count++;
+    entry[0] = vector;
+    *reinterpret_cast<uint32_t*>(entry + 1) = old_far_pointer;
 }
 
 }  // namespace dos

@@ -8,12 +8,12 @@
 
 namespace dos {
 
-// The request the stub reads and answers (stub.S has the same layout).
+// The request the stub reads and answers.  stub.S takes its offsets from this layout
+// (tools/dos/stub_facts.cpp generates them), so a field is added here and nowhere else.
 struct [[gnu::packed]] SwapRequest {
-    uint16_t path;                    // offsets in our segment
-    uint16_t tail;                    // 128 bytes: length, text, CR
-    uint16_t environment;             // paragraph-aligned; 0: none
-    uint16_t environment_paragraphs;
+    uint16_t path;                    // the program's path, counted from the environment's start
+    uint16_t environment;             // offset in our segment, paragraph-aligned
+    uint16_t environment_paragraphs;  // the environment with the path behind it
     uint16_t save_paragraphs;         // the image ends there (heap top, rounded up)
     uint16_t keep_paragraphs;         // without swapping: what the block keeps meanwhile
     uint16_t want_paragraphs;         // without swapping: the block wanted afterwards
@@ -23,7 +23,6 @@ struct [[gnu::packed]] SwapRequest {
     uint16_t segment;                 // where the image lives afterwards
     uint16_t end_paragraphs;          // our memory ends there; 0: the block is as it was
 };
-static_assert(sizeof(SwapRequest) == 24, "stub.S reads this layout");
 
 // off: KOVSWAP=NONE asked for no swapping; none: nothing could hold the image.
 enum class SwapMedium : uint8_t { none, xms, ems, file, off };
@@ -35,13 +34,16 @@ SwapMedium swap_medium_for_run();
 // The medium failed while saving the image: the next runs go without swapping.
 void swap_give_up();
 
-// Issues the run through the stub; afterwards the request holds its results.
-void swap_run(SwapRequest& request);
+// Issues the run through the stub; afterwards the request holds its results.  The command
+// tail goes into the PSP as a blank and its first 125 characters, and the child's two FCBs
+// are parsed from it.
+void swap_run(SwapRequest& request, const char* command_tail);
 
 // The medium given back: XMS or EMS memory freed, the swap file deleted.
 void swap_release();
 
-// The vectors the stub puts back before it ends KOV when the image cannot be brought back.
+// The vectors the stub puts back before it ends KOV when the image cannot be brought back;
+// noted at start, before anything moves.
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer);
 
 }  // namespace dos

@@ -89,8 +89,10 @@ def run(scenario, build_dir, work_dir):
             sent = bytes(key) if isinstance(key, Terminal) else terminal_bytes(key)
             handle.write(" ".join(f"{b:02x}" for b in sent) + "\n")
 
+    # The driver waits 100 ms of quiet before each key, so a long scenario needs that on top.
+    timeout = TIMEOUT_SECONDS + len(keys) // 10
     command = [driver, "--kov", os.path.join(drive, "kov"), "--cwd", drive, "--out", out,
-               "--keys", keys_file, "--timeout", str(TIMEOUT_SECONDS)]
+               "--keys", keys_file, "--timeout", str(timeout)]
     root = _dos_form(drive) + "\\"
     command += ["--env", f"HOME={drive}"]
     for name, value in scenario.env:
@@ -101,7 +103,7 @@ def run(scenario, build_dir, work_dir):
             command += ["--env", f"{name}={value}"]
     if scenario.machine == "hercules":
         command += ["--env", "NO_COLOR=1"]
-    subprocess.run(command, check=True, timeout=TIMEOUT_SECONDS + 10, stdin=subprocess.DEVNULL)
+    subprocess.run(command, check=True, timeout=timeout + 10, stdin=subprocess.DEVNULL)
 
     def read(name):
         with open(os.path.join(out, name), "rb") as handle:
@@ -120,7 +122,7 @@ def run(scenario, build_dir, work_dir):
     status_text = read("status").decode().strip()
     result = dict(final=final, frames=frames, status=None, dv=None)
     if status_text == "timeout":
-        result["error"] = f"kov did not end within {TIMEOUT_SECONDS} s (waiting for keys, or hung)"
+        result["error"] = f"kov did not end within {timeout} s (waiting for keys, or hung)"
     else:
         result["status"] = int(status_text)
     return result

@@ -26,6 +26,8 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
                                 {xHH}, and {{ for a "{"; host only: a character that code page
                                 437 lacks (typed as its UTF-8), and {Paste}text{/Paste}, sent
                                 as one bracketed paste (typed key by key on DOS)
+    repeat 1-3: keys: say {n}{Enter}   any line, a file's content lines too: the line once
+                                for each n from 1 to 3, {n} (or a format, {n:03}) its number
     exit: 0
     screen: final               or "screen: frame 3" (the screen before the 3rd key byte was
                                 read; an extended key is read as two bytes), or "screen: dv"
@@ -202,18 +204,40 @@ def _strip_comment(line):
     return (line[:m.start()] if m else line).rstrip()
 
 
+REPEAT = re.compile(r"^(\s*)repeat (\d+)-(\d+): (.*)$")
+NUMBER = re.compile(r"\{n(:[0-9<>^=+ -]*\d*[d]?)?\}")
+
+
+def expand_repeats(lines):
+    """Each line "repeat A-B: TEXT" (indented or not) stands for the lines TEXT with n = A to
+    B, where {n} or a format such as {n:03} is the number; the line numbers of the lines it
+    came from, for messages."""
+    expanded, numbers = [], []
+    for number, line in enumerate(lines, 1):
+        m = REPEAT.match(line)
+        if not m:
+            expanded.append(line)
+            numbers.append(number)
+            continue
+        indent, first, last, text = m.group(1), int(m.group(2)), int(m.group(3)), m.group(4)
+        for n in range(first, last + 1):
+            expanded.append(indent + NUMBER.sub(lambda f: format(n, (f.group(1) or ":")[1:]), text))
+            numbers.append(number)
+    return expanded, numbers
+
+
 def parse(path, text=None):
     if text is None:
         with open(path, encoding="utf-8") as handle:
             text = handle.read()
     scenario = Scenario(path)
-    lines = text.split("\n")
+    lines, line_numbers = expand_repeats(text.split("\n"))
     screen = "final"
     n = 0
     while n < len(lines):
         raw = lines[n]
         n += 1
-        where = f"{path}:{n}: "
+        where = f"{path}:{line_numbers[n - 1]}: "
         line = _strip_comment(raw)
         if not line.strip():
             continue

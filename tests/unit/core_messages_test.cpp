@@ -41,6 +41,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::LONGCMD, "E-LONGCMD"}, {Msg::CHLEFT, "W-CHLEFT"},  {Msg::LINSKIP, "W-LINSKIP"},
         {Msg::UNDSYM, "W-UNDSYM"}, {Msg::NOCD, "E-NOCD"},     {Msg::NODRIVE, "E-NODRIVE"},
         {Msg::NOSWAP, "W-NOSWAP"},
+        {Msg::SWAPLOST, "F-SWAPLOST"}, {Msg::STACK, "F-STACK"}, {Msg::FAULT, "F-FAULT"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));
     for (const auto& [id, ident] : idents) {
