@@ -178,6 +178,8 @@ void reap_jobs();
 void end_jobs();
 // What run_program and job_resume set for last_run_stopped().
 void note_stopped(bool stopped);
+// The wait status of the program that ended last (errors.cpp), for last_run_ending.
+void note_ended(int status);
 
 // ---- keys (keyboard.cpp)
 

@@ -249,6 +249,7 @@ int32_t follow(host::StoppedJob& job, bool keys_from_terminal) {
     if (resized) host::repaint();
     bool stopped = WIFSTOPPED(status);
     host::note_stopped(stopped);
+    host::note_ended(status);
     if (stopped)
         host::keep_stopped(std::move(job));
     else if (job.output >= 0 && !on_session_terminal)
