@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/host.h"
@@ -21,10 +22,33 @@ void show_glyph(ScreenModel& model, uint8_t byte) {
     if (model.column() == 0) host::emit("\r\n", 2);
 }
 
+// The length of the select-graphic-rendition sequence (ESC [ digits and separators m) at the
+// start of the bytes, 0 when they hold none.
+size_t rendition_length(const char* bytes, size_t length) {
+    if (length < 3 || bytes[0] != '\x1b' || bytes[1] != '[') return 0;
+    for (size_t i = 2; i < length; ++i) {
+        char c = bytes[i];
+        if (c == 'm') return i + 1;
+        if ((c < '0' || c > '9') && c != ';' && c != ':') return 0;
+    }
+    return 0;
+}
+
 void console_bytes(const char* bytes, size_t length) {
     ScreenModel& model = host::screen();
+    bool rendition_passed = false;
     for (size_t i = 0; i < length; ++i) {
         uint8_t byte = static_cast<uint8_t>(bytes[i]);
+        // A rendition a text brings along (a prompt's colours, written with $E) goes to the
+        // terminal as it is and takes no cell; the text's own rendition comes back after it.
+        // Every other escape character is a glyph, as all other control characters are.
+        if (size_t rendition = byte == 27 ? rendition_length(bytes + i, length - i) : 0) {
+            host::use_attribute(model.attribute());  // so that the glyphs after it send none of theirs
+            host::emit_control(std::string(bytes + i, rendition).c_str());
+            rendition_passed = true;
+            i += rendition - 1;
+            continue;
+        }
         if (byte == 13) {
             model.move_to(model.row(), 0);
             host::emit("\r", 1);
@@ -39,6 +63,7 @@ void console_bytes(const char* bytes, size_t length) {
             show_glyph(model, byte);
         }
     }
+    if (rendition_passed) host::forget_rendition();
 }
 
 // Plain output to a stream: onto the console when the stream is the terminal, else as UTF-8.

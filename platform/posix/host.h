@@ -53,6 +53,8 @@ void flush_output();
 void use_attribute(uint8_t attribute);
 // The attribute the terminal's rendition stands for now.
 uint8_t terminal_attribute();
+// The terminal was given a rendition of another's: the next use_attribute sends its own.
+void forget_rendition();
 void emit_cursor_position(int row, int column);  // 0-based
 void emit_cursor_shape();
 // A control sequence, left out when the terminal takes none.

@@ -256,6 +256,8 @@ void use_attribute(uint8_t attribute) {
     known_attribute = attribute;
 }
 
+void forget_rendition() { known_attribute = -1; }
+
 uint8_t terminal_attribute() { return known_attribute < 0 ? 0x07 : static_cast<uint8_t>(known_attribute); }
 
 void emit_cursor_position(int row, int column) {
