@@ -225,6 +225,7 @@ constexpr bool last_run_stopped() { return false; }
 constexpr uint32_t job_stops() { return 0; }
 constexpr int32_t job_resume(uint16_t) { return -1; }
 constexpr const char* last_run_ending() { return nullptr; }
+constexpr bool console_moves_cursor() { return true; }
 #else
 // Once, after the first run that found no terminal of their own for programs (POSIX: no
 // pseudo-terminal could be opened), the error number that left; 0 otherwise.  Programs then
@@ -253,6 +254,10 @@ int32_t job_resume(uint16_t number);
 // feed as the error texts are: "Exit status 1", "Ended by signal 9 (SIGKILL)"; null where the
 // system tells nothing more than the status (DOS).
 const char* last_run_ending();
+
+// The console can put its cursor anywhere (POSIX: not on a terminal that takes no cursor
+// movement, TERM=dumb), as the pop-up list needs; the PC's always can.
+bool console_moves_cursor();
 #endif
 
 }  // namespace platform

@@ -44,6 +44,12 @@ bool output_is_terminal();
 bool terminal_controls();
 bool monochrome();
 
+// On a terminal that cannot move its cursor (TERM=dumb): the terminal's cursor is where the
+// model's is (after a program, a clear); and the rows the model changed where the terminal
+// could not follow, shown again on a fresh row (flush_output does so before every wait).
+void terminal_follows_model();
+void show_changed_rows();
+
 // Buffered terminal output; flush before every wait.
 void emit(const char* bytes, size_t length);
 void emit(const std::string& text);

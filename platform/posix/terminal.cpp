@@ -237,17 +237,26 @@ bool take_resize() {
     return true;
 }
 
+namespace {
+
+void write_pending() {
+    write_all(STDOUT_FILENO, pending.data(), pending.size());
+    pending.clear();
+}
+
+}  // namespace
+
 void emit(const char* bytes, size_t length) {
     pending.append(bytes, length);
-    if (pending.size() > 8192) flush_output();
+    if (pending.size() > 8192) write_pending();
 }
 
 void emit(const std::string& text) { emit(text.data(), text.size()); }
 
 void flush_output() {
+    show_changed_rows();
     if (pending.empty()) return;
-    write_all(STDOUT_FILENO, pending.data(), pending.size());
-    pending.clear();
+    write_pending();
 }
 
 void use_attribute(uint8_t attribute) {
@@ -389,6 +398,7 @@ void repaint() {
 }
 
 void resume_terminal() {
+    terminal_follows_model();
     known_attribute = -1;
     // Origin mode too, which the cursor saved and restored would bring back; it moves the
     // cursor, which is placed below.

@@ -630,15 +630,28 @@ class Pty:
 
 
 def a_dumb_terminal_gets_no_controls(kov, directory):
+    """TERM=dumb: no control sequence at all; an edit inside the line shows the line again on
+    a fresh row, as it now stands; RECALL says it cannot show its window."""
     run = Pty([kov], environment(TERM="dumb"), directory)
     run.pump(0.5)
-    for keys in (b"echo hi\r", b"recall\r", b"\x1b", b"exit\r"):
+    for keys in (b"echo hi\r", b"say abc", b"\x1b[D", b"\x1b[D", b"X", b"\r", b"recall\r", b"exit\r"):
         os.write(run.master, keys)
         run.pump(0.3)
-    _, status = os.waitpid(run.pid, 0)
+    deadline = time.time() + 10
+    while os.waitpid(run.pid, os.WNOHANG) == (0, 0):
+        if time.time() > deadline:
+            os.kill(run.pid, signal.SIGKILL)
+            os.waitpid(run.pid, 0)
+            break
+        run.pump(0.1)
     os.close(run.master)
     if b"hi" not in run.output or b"KOV-I-Alldone" not in run.output:
-        raise AssertionError(f"kov did not run: {run.output!r}")
+        raise AssertionError(f"kov did not run to its end: {run.output!r}")
+    rows = run.output.replace(b"\n\r", b"\r\n").split(b"\r\n")
+    if b"KOV$say aXbc" not in rows or b"aXbc" not in rows or any(b"abcX" in row for row in rows):
+        raise AssertionError(f"the edited line is not shown as it stands: {run.output!r}")
+    if b"KOV-W-NOCURSOR, RECALL needs a terminal that can move its cursor" not in rows:
+        raise AssertionError(f"RECALL does not say it needs a cursor: {run.output!r}")
     if b"\x1b" in run.output:
         at = run.output.index(b"\x1b")
         raise AssertionError(f"control sequences for TERM=dumb: ...{run.output[max(0, at - 40):at + 20]!r}")

@@ -335,6 +335,7 @@ bool last_run_stopped() { return current->stopped_last; }
 uint32_t job_stops() { return current->job_stops; }
 // Programs here end with a status alone, as on DOS.
 const char* last_run_ending() { return nullptr; }
+bool console_moves_cursor() { return true; }
 
 namespace {
 
