@@ -34,6 +34,25 @@ void change_directory_or_say(const char* directory) {
     if (!platform::change_directory(directory)) report<Msg::NOCD>(directory);
 }
 
+// On a machine with one floppy drive DOS itself asks for the diskette of the drive it is
+// told to use after the other one, and writes its question from the cursor on.  The drive is
+// therefore changed on a row of its own; when DOS said nothing, the cursor goes back where
+// it was (one row higher if the line end scrolled the screen).
+bool select_drive_on_own_row(uint8_t drive) {
+    platform::CursorPos before = platform::console_cursor();
+    con_newline();
+    platform::CursorPos own_row = platform::console_cursor();
+    platform::select_drive(drive);
+    char directory[80];
+    bool taken = platform::current_drive() == drive && platform::current_directory(directory, sizeof directory);
+    platform::CursorPos now = platform::console_cursor();
+    if (now.row == own_row.row && now.column == own_row.column) {
+        uint8_t row = own_row.row == before.row ? uint8_t(before.row - 1) : before.row;
+        GOTO_POS(row, before.column);
+    }
+    return taken;
+}
+
 }  // namespace
 
 // DOS alone decides; a path with a drive letter changes that drive's directory, never the
@@ -100,9 +119,7 @@ void SELECT_DRIVE(const char* text) {
     }
     uint8_t drive = static_cast<uint8_t>(letter - 'A');
     uint8_t before = platform::current_drive();
-    platform::select_drive(drive);
-    char directory[80];
-    if (platform::current_drive() == drive && platform::current_directory(directory, sizeof directory)) return;
+    if (select_drive_on_own_row(drive)) return;
     if (platform::current_drive() == drive) platform::select_drive(before);
     report<Msg::NODRIVE>(named.c_str());
 }

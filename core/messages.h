@@ -53,6 +53,8 @@ extern TextBuf<21> version_text;
     X(W, CHLEFT, "Characters left out of the line; Enter again runs it as shown") \
     /* A command-file line not run: the file as named, the line's number, why. */  \
     X(W, LINSKIP, "%s line %d not run: %s")                                     \
+    /* Ctrl-C or Ctrl-Break ended the command files being run. */                \
+    X(W, CFABT, "Command file %s stopped by Ctrl-C")                            \
     /* A typed line would lose a reference to a symbol that is not defined; it waits. */ \
     X(W, UNDSYM, "Symbol '%s' not defined; Enter again runs the line without it") \
     /* CD or SD could not reach the place named: the user stays where they were. */ \

@@ -63,6 +63,19 @@ int16_t take_from_remainder(char* raw_line, int16_t size, char* command, size_t 
     return deliver_piece(CLEAN_LINE(raw_line), command, command_size);
 }
 
+// Ctrl-C or Ctrl-Break while command files run, in one of their programs or between their
+// lines, ends them all and drops the rest of the line: the next command is typed.  A break
+// from before is forgotten, so that it does not stop a file opened after it.
+void stop_on_break() {
+    bool stop = platform::take_break();
+    if (!cmdfile_active && !pending_remainder) return;
+    if (platform::take_break_key()) stop = true;
+    if (!stop) return;
+    if (cmdfile_active) report<Msg::CFABT>(static_cast<const char*>(cmdfile_name));
+    end_command_file();
+    set_remainder(nullptr);
+}
+
 }  // namespace
 
 void open_command_file(platform::Stream* stream, char* name) {
@@ -134,6 +147,7 @@ int16_t READ_CMD(char* raw_line, int16_t size, char* command, int16_t command_si
     const size_t command_room = static_cast<size_t>(command_size);
     raw_line[0] = 0;
     command[0] = 0;
+    stop_on_break();
     if (pending_remainder) return take_from_remainder(raw_line, size, command, command_room);
 
     if (cmdfile_active) {

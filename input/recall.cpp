@@ -154,6 +154,8 @@ int32_t popup_key(PopupWindow& window) {
     if (key == 27) return -1;
     if (key != 0) return 0;
     uint8_t scan = popup_wait(window);
+    // Ctrl-C and Ctrl-Break leave the window as Escape does.
+    if (scan == platform::key_discard_line) return -1;
     for (const PopupKey& entry : kPopupKeys) {
         if (entry.scan != scan) continue;
         int chosen = chosen_after(entry.move, window.selection, window.count);

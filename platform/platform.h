@@ -88,15 +88,25 @@ uint8_t key_read();
 bool input_exhausted();
 
 // What a terminal gives beyond the PC's keys, read like an extended key: 0, then one of
-// these codes, which no PC keyboard sends.  The DOS backend never produces them.
+// these codes, which no PC keyboard sends.  The DOS backend produces only key_discard_line.
 enum TerminalKey : uint8_t {
     key_refused = 0xF0,            // a control key that means nothing here: not a character
     key_character_refused = 0xF1,  // a typed character the line cannot hold: left out
-    key_discard_line = 0xF2,       // the terminal's interrupt key (Ctrl-C): the line goes
+    key_discard_line = 0xF2,       // Ctrl-C (the terminal's interrupt key), Ctrl-Break: the line goes
     key_paste_start = 0xF3,        // the characters up to key_paste_end are one paste
     key_paste_end = 0xF4,
     key_window_resized = 0xF5,     // the window has another size: the line is to be shown again
 };
+
+// A break came since the last call: Ctrl-C or Ctrl-Break at the keyboard (while a program
+// ran too), the interrupt signal, or a program that one of them ended.  The call clears it;
+// so does a break key read at the prompt.
+bool take_break();
+
+// Takes a Ctrl-C or Ctrl-Break typed ahead at the keyboard out of the keys waiting, together
+// with the keys typed before it; true when there was one.  Redirected input is not read
+// ahead: the programs KOV starts may read it.
+bool take_break_key();
 
 // ---------------------------------------------------------------- the system's conventions
 

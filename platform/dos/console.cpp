@@ -22,6 +22,7 @@ uint8_t rows = standard_rows;
 
 uint8_t attribute = 0x07;
 bool direct_video = true;
+bool painted = false;  // cells cleared in our colour: by a clear of the screen or a scroll
 bool monochrome = false;
 uint16_t video_segment = 0xb800;
 uint16_t underline_shape = 0x0607;  // start scan line high, end low, as 10h/01h takes them
@@ -45,47 +46,50 @@ void fill_cells(uint16_t offset, uint16_t count, uint16_t cell) {
     for (uint16_t i = 0; i < count; ++i) far_write16(video_segment, uint16_t(offset + 2 * i), cell);
 }
 
-// The attribute a character is written in at a cell: our foreground over the cell's background.
-uint8_t over(uint8_t cell_attribute) { return uint8_t((cell_attribute & 0xf0) | (attribute & 0x0f)); }
-
-// The cell's attribute as the BIOS reads it at the cursor (which is moved there).
-uint8_t bios_attribute_at(Position position) {
+// Character (low byte) and attribute (high byte) of one cell.
+uint16_t read_cell(Position position) {
+    if (direct_video) return far_read16(video_segment, cell_offset(position.row, position.column));
     move_cursor(position);
     video(0x0800);
-    return uint8_t(ax() >> 8);
+    return uint16_t(ax());
 }
 
-void put_glyph(Position position, uint8_t character) {
+void write_cell(Position position, uint16_t cell) {
     if (direct_video) {
-        uint16_t offset = cell_offset(position.row, position.column);
-        far_write16(video_segment, offset, uint16_t(over(uint8_t(far_read16(video_segment, offset) >> 8)) << 8 | character));
+        far_write16(video_segment, cell_offset(position.row, position.column), cell);
         return;
     }
-    video(uint16_t(0x0900 | character), over(bios_attribute_at(position)), 1);
+    move_cursor(position);
+    video(uint16_t(0x0900 | uint8_t(cell)), uint8_t(cell >> 8), 1);
 }
+
+// A character as it is written at a cell: in our foreground over the cell's background.
+uint16_t over(Position position, uint8_t character) {
+    return uint16_t(((read_cell(position) >> 8 & 0xf0) | (attribute & 0x0f)) << 8 | character);
+}
+
+void put_glyph(Position position, uint8_t character) { write_cell(position, over(position, character)); }
 
 // Blanks count cells from the position on, each keeping its background.
 void blank_cells(Position position, uint16_t count) {
     if (direct_video) {
-        uint16_t offset = cell_offset(position.row, position.column);
-        for (uint16_t i = 0; i < count; ++i, offset += 2)
-            far_write16(video_segment, offset, uint16_t(over(uint8_t(far_read16(video_segment, offset) >> 8)) << 8 | ' '));
+        for (uint16_t i = 0; i < count; ++i, ++position.column) put_glyph(position, ' ');
         return;
     }
-    video(0x0900 | ' ', over(bios_attribute_at(position)), count);
+    video(0x0900 | ' ', uint8_t(over(position, ' ') >> 8), count);
 }
 
 // The row that comes in takes the background the bottom row starts with.
 void scroll_up() {
-    Position bottom{uint8_t(rows - 1), 0};
+    painted = true;
+    uint16_t cell = over(Position{uint8_t(rows - 1), 0}, ' ');
     if (direct_video) {
-        uint16_t cell = uint16_t(over(uint8_t(far_read16(video_segment, cell_offset(bottom.row, 0)) >> 8)) << 8 | ' ');
         for (uint16_t offset = 0; offset < cell_offset(rows - 1, 0); offset += 2)
             far_write16(video_segment, offset, far_read16(video_segment, uint16_t(offset + columns * 2)));
         fill_cells(cell_offset(rows - 1, 0), columns, cell);
         return;
     }
-    video(0x0601, uint16_t(over(bios_attribute_at(bottom)) << 8), 0, (rows - 1) << 8 | (columns - 1));
+    video(0x0601, uint16_t(cell & 0xff00), 0, (rows - 1) << 8 | (columns - 1));
 }
 
 // Set when the cursor came onto a row by a line feed or a wrap: the first character written
@@ -148,6 +152,33 @@ void console_start() {
     if (attribute == 0) attribute = 0x07;
 }
 
+// DOS writes its text in the colour of the cells it lands on and goes on from the cursor,
+// so the way out leaves the cursor at the start of a row of its own (one holding only the
+// blank that set light grey counts as such) and every cell from there to the end of the
+// screen that we cleared in our colours light grey.
+void console_leave() {
+    using namespace platform;
+    console_set_cursor_shape(CursorShape::underline);
+    Position position = bios_cursor();
+    bool fresh = true;
+    for (uint8_t column = 0; column < position.column && column < columns; ++column)
+        if (uint8_t(read_cell(Position{position.row, column})) != ' ') fresh = false;
+    if (!fresh) {
+        console_write("\r\n", 2);
+        position = bios_cursor();
+    }
+    position.column = 0;
+    attribute = uint8_t((attribute & 0xf0) | 0x07);
+    if (painted) {
+        for (Position cell = position; cell.row < rows; ++cell.row, cell.column = 0)
+            for (; cell.column < columns; ++cell.column) {
+                uint16_t now = read_cell(cell);
+                write_cell(cell, uint16_t((now & 0xf0ff) | 0x0700));
+            }
+    }
+    move_cursor(position);
+}
+
 }  // namespace dos
 
 namespace platform {
@@ -199,11 +230,9 @@ bool case_sensitive_system() { return false; }
 // The whole screen takes the background under the cursor, the one the text has been written
 // on so far.
 void console_clear_screen() {
+    painted = true;
     fresh_row = false;
-    Position position = bios_cursor();
-    uint8_t cell_attribute = direct_video ? uint8_t(far_read16(video_segment, cell_offset(position.row, position.column)) >> 8)
-                                          : bios_attribute_at(position);
-    uint16_t cell = uint16_t(over(cell_attribute) << 8 | ' ');
+    uint16_t cell = over(bios_cursor(), ' ');
     if (direct_video) {
         fill_cells(0, columns * rows, cell);
     } else {

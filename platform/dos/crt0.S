@@ -107,9 +107,12 @@ dos_fault_in_image:
 
 // Interrupt 23h (Ctrl-C, Ctrl-Break).  KOV goes on (IRET lets DOS repeat its call); a
 // program KOV started is ended (RETF with the carry set), and the ending comes back to us.
+// Either way the break is noted for the shell (bit 0 of dos_break_seen): it stops the
+// command files being run.
     .section .stub.text.dos_break_entry,"ax",@progbits
     .globl dos_break_entry
 dos_break_entry:
+    orb     $1, %cs:dos_break_seen
     pushw   %ax
     pushw   %bx
     movb    $0x62, %ah
@@ -146,5 +149,57 @@ dos_critical_entry:
     xorb    %al, %al
 2:  iret
 1:  ljmpw   *%cs:dos_old_critical
+
+// Interrupt 15h, function 4Fh (the BIOS shows every byte from the keyboard here first),
+// always: Ctrl-C and Ctrl-Break are noted as they are pressed (bit 1 of dos_break_seen),
+// whoever gets the key afterwards.  A command processor that runs a program installs its own
+// break handler for it and ends with status 0 all the same, so this is how KOV learns that a
+// program of a command file was stopped.  The byte is only looked at: port 60h is not read
+// again, which on some machines would take the next byte away from the BIOS.
+    .section .stub.text.dos_key_entry,"ax",@progbits
+    .globl dos_key_entry
+dos_key_entry:
+    pushf
+    cmpb    $0x4f, %ah
+    jne     2f
+    cmpb    $0x2e, %al          // C, pressed
+    je      1f
+    cmpb    $0x46, %al          // Break (Scroll Lock, or Pause with Ctrl), pressed
+    jne     2f
+1:  pushw   %ds
+    pushw   $0x40
+    popw    %ds
+    testb   $0x04, 0x17         // Ctrl held
+    popw    %ds
+    jz      2f
+    orb     $2, %cs:dos_break_seen
+2:  popf
+    ljmpw   *%cs:dos_old_key
+    .globl dos_old_key
+dos_old_key:
+    .long   0
+    .globl dos_break_seen
+dos_break_seen:
+    .byte   0
+
+// Interrupt 1Bh (Ctrl-Break, from the BIOS), while KOV itself runs: DOS is not told (its own
+// handler is not called and the BIOS's break flag is taken back), so that it neither writes
+// "^C" nor breaks into a call of ours; the break is noted as one whose key does not come
+// (bit 0), since not every BIOS puts the key 0000h in its buffer.  While a program runs the
+// vector is its owner's again.
+    .section .text.dos_ctrl_break_entry,"ax",@progbits
+    .globl dos_ctrl_break_entry
+dos_ctrl_break_entry:
+    pushw   %ds
+    pushw   %ax
+    pushw   $0x40
+    popw    %ds
+    andb    $0x7f, 0x71
+    movw    %cs:_ZN3dos11psp_segmentE, %ax
+    movw    %ax, %ds
+    orb     $1, dos_break_seen
+    popw    %ax
+    popw    %ds
+    iret
 
     .section .note.GNU-stack,"",@progbits

@@ -103,6 +103,9 @@ uint16_t environment_for_child(const char* program, uint16_t* paragraphs, uint16
 
 // Console: the display type, DESQview's buffer, the cursor shape and the colour found at start.
 void console_start();
+// The console as DOS goes on with it after us: the normal cursor, at the start of a fresh row,
+// light grey from there on.
+void console_leave();
 
 // Reads the video state from the BIOS and takes the display back to what the console
 // draws on: 80-column text (mode 3, or 7 on a monochrome adapter) on page 0, with every row
@@ -112,11 +115,14 @@ void video_take_over();
 // The start-up: interrupt vectors we own, restored at exit.
 void restore_vectors();
 
-// Interrupts 0 and 6 go back to their owners while a program runs (its divide error is the
+// Interrupts 0, 6 and 1Bh go back to their owners while a program runs (its divide error is the
 // command processor's business, and our image may not even be in memory), and come back
 // to us after it.
 void release_fault_vectors();
 void take_fault_vectors();
+
+// A program ended by Ctrl-C or Ctrl-Break: a break for platform::take_break.
+void note_program_break();
 
 // Ends the program with status 255 when the stack has run over its lowest word, which the
 // start-up marked.  Called where the program waits (the key poll) and before EXEC.

@@ -78,7 +78,10 @@ int32_t run_program(const char* path, const char* command_tail) {
         set_dos_error(request.status);
         return -1;
     }
-    return int32_t(request.status);
+    // Function 4Dh: the exit code, and in AH how the program ended (1: by Ctrl-C or
+    // Ctrl-Break).
+    if (request.status >> 8 == 1) note_program_break();
+    return int32_t(request.status & 0xff);
 }
 
 bool swap_warning_due() {

@@ -16,8 +16,11 @@ extern void (*__init_array_end[])();
 void dos_fault_entry();
 void dos_break_entry();
 void dos_critical_entry();
+void dos_key_entry();
+void dos_ctrl_break_entry();
 __attribute__((regparm(0))) uint32_t dos_freed_memory(uint32_t segment);
 extern uint32_t dos_old_critical;  // in the stub: the far pointer the critical-error handler chains to
+extern uint32_t dos_old_key;       // in the stub: the one interrupt 15h chains to, likewise
 [[noreturn]] void dos_start();
 [[noreturn]] void dos_fault();
 }
@@ -38,6 +41,7 @@ struct Hook {
 constexpr Hook hooks[] = {
     {0x00, dos_fault_entry},    {0x06, dos_fault_entry},
     {0x23, dos_break_entry},    {0x24, dos_critical_entry},
+    {0x15, dos_key_entry},      {0x1b, dos_ctrl_break_entry},
 };
 constexpr size_t hook_count = sizeof(hooks) / sizeof(hooks[0]);
 
@@ -58,18 +62,25 @@ void set_vector(uint8_t vector, uint32_t far_pointer) {
     asm volatile("sti");
 }
 
+// The Ctrl-Break handler is not in the stub but in the image, which is there only while KOV
+// runs, in the segment it runs in now.
 uint32_t our_vector(size_t index) {
-    return (uint32_t(psp_segment) << 16) | offset_of(reinterpret_cast<void*>(hooks[index].handler));
+    uint16_t segment = hooks[index].vector == 0x1b ? data_segment() : psp_segment;
+    return (uint32_t(segment) << 16) | offset_of(reinterpret_cast<void*>(hooks[index].handler));
 }
 
-bool is_fault_vector(size_t index) { return hooks[index].vector == 0x00 || hooks[index].vector == 0x06; }
+// Released while a program runs, and so never in the stub's list of vectors to put back.
+bool is_fault_vector(size_t index) {
+    return hooks[index].vector == 0x00 || hooks[index].vector == 0x06 || hooks[index].vector == 0x1b;
+}
 
 void install_vectors() {
     for (size_t i = 0; i < hook_count; ++i) {
         old_vectors[i] = get_vector(hooks[i].vector);
         // At start the image is in the stub's segment, so a plain store reaches the stub.
         if (hooks[i].vector == 0x24) dos_old_critical = old_vectors[i];
-        swap_note_vector(hooks[i].vector, old_vectors[i]);
+        if (hooks[i].vector == 0x15) dos_old_key = old_vectors[i];
+        if (!is_fault_vector(i)) swap_note_vector(hooks[i].vector, old_vectors[i]);
     }
     for (size_t i = 0; i < hook_count; ++i) set_vector(hooks[i].vector, our_vector(i));
     hooked = true;
@@ -157,7 +168,7 @@ extern "C" void dos_fault() {
 namespace platform {
 
 void exit_program(int status) {
-    console_set_cursor_shape(CursorShape::underline);
+    console_leave();
     swap_release();  // under our own critical-error handler still
     restore_vectors();
     call(0x21, uint16_t(0x4c00 | uint8_t(status)));
@@ -165,7 +176,24 @@ void exit_program(int status) {
     }
 }
 
-void write_stdout(const char* text) { write_handle(1, text); }
-void write_stderr(const char* text) { write_handle(2, text); }
+namespace {
+
+// The streams are text: a line end is CR LF on DOS, whose console moves down on a bare LF
+// but stays in its column.
+void write_text(uint16_t handle, const char* text) {
+    const char* from = text;
+    for (const char* at = text; *at; ++at) {
+        if (*at != '\n' || (at > text && at[-1] == '\r')) continue;
+        if (at > from) call(0x21, 0x4000, handle, uint16_t(at - from), offset_of(from));
+        write_handle(handle, "\r\n");
+        from = at + 1;
+    }
+    if (*from) write_handle(handle, from);  // a write of no bytes would cut a file short
+}
+
+}  // namespace
+
+void write_stdout(const char* text) { write_text(1, text); }
+void write_stderr(const char* text) { write_text(2, text); }
 
 }  // namespace platform

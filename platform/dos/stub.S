@@ -214,7 +214,6 @@ run_program:
     jc      1f
     movb    $0x4d, %ah
     int     $0x21
-    xorb    %ah, %ah
     xorw    %cx, %cx
 1:  movw    %ax, request_copy + REQ_STATUS
     movw    %cx, request_copy + REQ_FAILED

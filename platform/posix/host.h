@@ -73,6 +73,9 @@ void terminal_size(int& rows, int& columns);
 // Set by SIGWINCH, and after kov was stopped and goes on; take_resize clears it.
 bool take_resize();
 
+// Set by SIGINT, which kov catches; take_interrupt clears it.
+bool take_interrupt();
+
 // Readable after any signal kov waits for (a resize, a child that stopped or ended, going on
 // after a stop): a wait that includes it misses none, however close it came.  take_wakes
 // empties it; the flags above still say what came.
@@ -193,5 +196,8 @@ void note_ended(int status);
 
 // Keys read from the terminal that a child left unread: they come before any other.
 void keys_typed_ahead(const std::string& bytes);
+
+// A program ended by SIGINT: a break for platform::take_break.
+void note_break();
 
 }  // namespace host

@@ -26,6 +26,7 @@ constexpr int kSequenceMilliseconds = 30;
 std::vector<uint8_t> undecoded;
 std::deque<uint8_t> codes;
 bool end_of_input = false;
+bool program_broke = false;  // a program died of SIGINT
 
 // The terminal is gone: nobody is left to type or to read, so kov ends as a shell ends
 // when its terminal hangs up.
@@ -94,6 +95,8 @@ void take_input(int timeout_milliseconds) {
 
 namespace host {
 
+void note_break() { program_broke = true; }
+
 void keys_typed_ahead(const std::string& bytes) {
     if (bytes.empty()) return;
     undecoded.insert(undecoded.end(), bytes.begin(), bytes.end());
@@ -105,6 +108,11 @@ void keys_typed_ahead(const std::string& bytes) {
 namespace platform {
 
 bool key_ready() {
+    // The interrupt signal at the prompt does what Ctrl-C does.
+    if (host::take_interrupt()) {
+        codes.push_back(0);
+        codes.push_back(key_discard_line);
+    }
     if (host::take_resize()) {
         host::repaint();
         codes.push_back(0);
@@ -130,6 +138,27 @@ uint8_t key_read() {
     uint8_t code = codes.front();
     codes.pop_front();
     return code;
+}
+
+bool take_break() {
+    bool broke = host::take_interrupt() || program_broke;
+    program_broke = false;
+    return broke;
+}
+
+// The keys typed meanwhile are read now; all but the break stay for the prompt.
+bool take_break_key() {
+    if (!host::input_is_terminal()) return false;
+    if (fill(0)) decode(keys::More::may_follow);
+    for (size_t i = 0; i + 1 < codes.size(); ++i) {
+        if (codes[i] != 0) continue;
+        if (codes[i + 1] == key_discard_line) {
+            codes.erase(codes.begin(), codes.begin() + static_cast<long>(i + 2));
+            return true;
+        }
+        ++i;
+    }
+    return false;
 }
 
 bool input_exhausted() {

@@ -201,6 +201,7 @@ int relay(pid_t child, int output, host::ChildScreen& child_screen, KeyQueue& ke
 
 int32_t result_of(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) host::note_break();
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     if (WIFSTOPPED(status)) return 128 + WSTOPSIG(status);
     return 0;

@@ -33,6 +33,7 @@ bool raw_ready = false;  // raw_modes hold kov's own
 bool modes_changed = false;
 int known_attribute = -1;  // -1: the terminal's rendition is not known
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t interrupted = 0;
 // Every signal kov waits for writes a byte here, so that a wait that includes it cannot miss a
 // signal that came just before it began.
 int wake_pipe[2] = {-1, -1};
@@ -110,6 +111,11 @@ void on_continue(int) {
     resized = 1;
     wake();
     errno = saved;
+}
+
+void on_interrupt(int) {
+    interrupted = 1;
+    wake();
 }
 
 bool no_colour_wanted() {
@@ -237,6 +243,12 @@ bool take_resize() {
     return true;
 }
 
+bool take_interrupt() {
+    if (!interrupted) return false;
+    interrupted = 0;
+    return true;
+}
+
 namespace {
 
 void write_pending() {
@@ -319,8 +331,10 @@ void start_terminal() {
     signal(SIGPIPE, SIG_IGN);
     // kov takes the terminal back from a child's process group, which it is not in.
     signal(SIGTTOU, SIG_IGN);
-    // kov reads keys itself; a Ctrl-C that still arrives as a signal does not end it.
-    signal(SIGINT, SIG_IGN);
+    // kov reads keys itself; a Ctrl-C that still arrives as a signal does not end it, but
+    // stops command files and the line being typed, as the key does.
+    action.sa_handler = on_interrupt;
+    sigaction(SIGINT, &action, nullptr);
 
     follow_window();
     if (!terminal_controls()) return;

@@ -3,8 +3,8 @@ processor, in QEMU without a display and without KVM, its keys typed on the emul
 
     run(scenario, build_dir, work_dir) -> the same dict as dosbox_runner.run
 
-A: is a FreeDOS boot floppy (tests/freedos) whose AUTOEXEC.BAT is the scenario's batch file;
-C: a 32 MB FAT16 hard disk holding FreeCOM, the build's programs and tools, the scenario's
+A: is a FreeDOS boot floppy (tests/freedos) whose AUTOEXEC.BAT goes on to C:\\RUN.BAT, the
+scenario's batch file; C: a 32 MB FAT16 hard disk holding FreeCOM, the build's programs and tools, the scenario's
 files and C:\\FREEDOS (HIMEM.EXE and the small programs below).  Without "dosbox: xms=false"
 CONFIG.SYS loads HIMEM, so that there is XMS as in DOSBox.  The keys go through QMP send-key
 one at a time: each waits until the one before it has left the BIOS keyboard buffer, which
@@ -12,11 +12,14 @@ keeps the buffer (15 keys) from overflowing while a program runs.  "freedos: fil
 them from C:\\KEYS.TXT as DOSBox does instead.  The batch dumps the screen with DUMP.COM, as
 under DOSBox, and echoes an end marker; the disk is then read back with mtools.
 
-The 2012 kernel now and then stops at " - InitDisk" on a busy machine, before any of KOV
-runs: such a boot is tried again.
+On a busy machine the boot now and then stops at the kernel's " - InitDisk", before any of
+KOV runs (the BIOS goes round its floppy routines for ever; with QEMU's -icount it does not,
+but every run is then several times slower): a boot that stands still there for 5 s, or
+anywhere before the batch file for 30 s, is tried again, up to 8 times.
 """
 import json
 import os
+import random
 import shutil
 import socket
 import subprocess
@@ -28,10 +31,12 @@ from dosbox_runner import FRAME_SIZE
 FREEDOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "freedos")
 MARKER = "=QDONE="
 READY = "=KOVGO="
-BOOT_ATTEMPTS = 3
-BOOT_SECONDS = 40      # from QEMU's start to the batch line before KOV
-KEY_SECONDS = 30       # the longest a typed key may wait to be read
-END_SECONDS = 60       # from the last key to the end marker
+BOOT_ATTEMPTS = 8
+# Every wait ends once the screen has stood still this long (the machine waits for what never
+# comes, or hangs), however busy the host is; and at the latest after the second figure.
+STILL_SECONDS = 30
+MOST_SECONDS = 300
+INIT_DISK_SECONDS = 5
 
 # Small programs for what a scenario may run, each in its bytes.
 PROGRAMS = {
@@ -64,6 +69,8 @@ SHELL = "SHELL=C:\\COMMAND.COM C:\\ /E:1024 /P"
 def key_names(key):
     """The QEMU key names pressed together for one key as the scenario gives it."""
     if len(key) == 2 and key[0] == 0:
+        if key[1] == 0:
+            return ["ctrl", "pause"]  # Ctrl-Break, which the BIOS gives as 0000h
         if key[1] not in EXTENDED:
             raise ValueError(f"no key on the keyboard gives the extended code {key[1]}")
         return [EXTENDED[key[1]]]
@@ -85,9 +92,9 @@ def key_names(key):
 
 
 def _batch(scenario):
-    """AUTOEXEC.BAT: the lines DOSBox runs, with the ready and end markers around them."""
+    """C:\\RUN.BAT: the lines DOSBox runs, with the ready and end markers around them."""
     keys_file = "file" in scenario.freedos
-    # FreeCOM knows %ERRORLEVEL%, which spares it a ladder of 256 lines read from the floppy.
+    # FreeCOM knows %ERRORLEVEL%, which spares it a ladder of 256 lines.
     lines = dosbox_runner.batch_lines(scenario, " < C:\\KEYS.TXT" if keys_file else "",
                                       ["ECHO S%ERRORLEVEL%>C:\\STATUS.TXT"])
     # The runner types its first key once it sees the ready marker; GETKEY holds the batch
@@ -146,7 +153,11 @@ def _hard_disk(image, drive):
 def _floppy(image, work_dir, scenario):
     boot = os.path.join(FREEDOS, "BOOT.BIN")
     _mtools("mformat", "-C", "-f", "1440", "-v", "FREEDOS", "-B", boot, "-i", image, "::")
-    for name, data in (("CONFIG.SYS", _config(scenario)), ("AUTOEXEC.BAT", _batch(scenario))):
+    # The batch file runs from C:, so that the floppy is not read again once KOV has run: on a
+    # machine with one floppy drive DOS would ask for the diskette of A: after a program (or
+    # SD B:) used the drive as B:.
+    autoexec = b"@C:\\RUN.BAT\r\n"
+    for name, data in (("CONFIG.SYS", _config(scenario)), ("AUTOEXEC.BAT", autoexec)):
         path = os.path.join(work_dir, name)
         with open(path, "wb") as handle:
             handle.write(data)
@@ -157,7 +168,8 @@ def _floppy(image, work_dir, scenario):
 def prepare(scenario, build_dir, work_dir):
     """The two disk images; returns (floppy, hard disk as mtools names it, the C: folder)."""
     drive, _ = dosbox_runner.prepare(scenario, build_dir, work_dir)
-    os.remove(os.path.join(drive, "RUN.BAT"))
+    with open(os.path.join(drive, "RUN.BAT"), "wb") as handle:
+        handle.write(_batch(scenario))
     shutil.copy(os.path.join(FREEDOS, "COMMAND.COM"), os.path.join(drive, "COMMAND.COM"))
     tools = os.path.join(drive, "FREEDOS")
     os.makedirs(tools, exist_ok=True)
@@ -234,33 +246,48 @@ class Machine:
         return "\n".join(bytes(cells[r * columns * 2:(r + 1) * columns * 2:2]).decode("cp437")
                          for r in range(rows))
 
-    def wait_for(self, text, seconds):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if text in self.screen_text():
-                return True
-            if self.process.poll() is not None:
+    def wait(self, done, still=STILL_SECONDS):
+        """Polls done() until it holds; False once the screen has not changed for still
+        seconds (or as many as still(screen) says), after MOST_SECONDS, or when QEMU has
+        ended."""
+        start = changed = time.time()
+        shown, look = None, start
+        while not done():
+            now = time.time()
+            if self.process.poll() is not None or now - start > MOST_SECONDS:
                 return False
-            time.sleep(0.2)
-        return False
+            if now >= look:
+                text = self.screen_text()
+                if text != shown:
+                    shown, changed = text, now
+                elif now - changed > (still(text) if callable(still) else still):
+                    return False
+                look = now + 0.5
+            time.sleep(0.02)
+        return True
+
+    def shows(self, text):
+        return lambda: text in self.screen_text()
 
     def type_key(self, names):
         """Presses one key and waits until it has been read from the buffer; False when it
-        is not read within KEY_SECONDS or the batch file has reached its end meanwhile."""
-        head, _ = self.key_buffer_head()
+        is not read, or the batch file has reached its end meanwhile."""
+        before = self.key_buffer_head()
         self.command("send-key", keys=[{"type": "qcode", "data": n} for n in names],
                      **{"hold-time": 20})
-        deadline = time.time() + KEY_SECONDS
-        polls = 0
-        while time.time() < deadline:
+        polls, ended = [0], [False]
+
+        # The buffer moved (Ctrl-Break empties it and puts its key at the start, which may
+        # leave the head where it was) and is empty again.
+        def read():
             now, tail = self.key_buffer_head()
-            if now != head and now == tail:
+            if (now, tail) != before and now == tail:
                 return True
-            polls += 1
-            if self.process.poll() is not None or (polls % 10 == 0 and MARKER in self.screen_text()):
-                return False
-            time.sleep(0.02)
-        return False
+            polls[0] += 1
+            ended[0] = polls[0] % 10 == 0 and MARKER in self.screen_text()
+            return ended[0]
+
+        return self.wait(read) and not ended[0]
 
     def close(self):
         if self.connection:
@@ -277,23 +304,42 @@ class Machine:
         self.log.close()
 
 
+def _boot_still(screen):
+    """How long a boot may stand still: the kernel's disk set-up takes no time at all, so a
+    boot that shows it a few seconds has stopped there."""
+    rows = [row for row in screen.split("\n") if row.strip()]
+    return INIT_DISK_SECONDS if rows and rows[-1].strip() == "- InitDisk" else STILL_SECONDS
+
+
 def _boot_and_type(scenario, work_dir, floppy, disk_image):
     """One boot; returns (None, screen) when the end marker showed, else (reason, screen)."""
     machine = Machine(work_dir, floppy, disk_image)
     try:
-        if not machine.wait_for(READY, BOOT_SECONDS) or not machine.type_key(["spc"]):
+        if not machine.wait(machine.shows(READY), _boot_still) or not machine.type_key(["spc"]):
             return "boot", machine.screen_text()
         if "file" not in scenario.freedos:
             for key in dosbox_runner.scenario_keys(scenario):
                 if not machine.type_key(key_names(key)):
                     # Nothing reads keys any more: what is typed stays unread.
                     break
-        if not machine.wait_for(MARKER, END_SECONDS):
-            return f"the batch file did not reach its end within {END_SECONDS} s (KOV waiting for keys, or hung)", \
-                machine.screen_text()
+        if not machine.wait(machine.shows(MARKER)):
+            return ("the batch file did not reach its end: the screen stood still "
+                    f"{STILL_SECONDS} s (KOV waiting for keys, or hung)"), machine.screen_text()
         return None, machine.screen_text()
     finally:
         machine.close()
+
+
+def _frame_per_byte(frames, keys):
+    """KOV reads a key typed on the console with one BIOS call, an extended key too, where
+    DOSBox's redirected input gives it byte by byte: the frame of an extended key is counted
+    twice, so that frame numbers mean the same on both machines."""
+    result = []
+    for index, frame in enumerate(frames):
+        result.append(frame)
+        if index < len(keys) and len(keys[index]) == 2:
+            result.append(frame)
+    return result
 
 
 def run(scenario, build_dir, work_dir):
@@ -303,11 +349,9 @@ def run(scenario, build_dir, work_dir):
         reason, screen = _boot_and_type(scenario, work_dir, floppy, disk.split("@@")[0])
         if reason != "boot":
             break
-        if "InitDisk" not in screen:
-            reason = "FreeDOS did not start the batch file"
-            break
+        time.sleep(random.uniform(0.5, 3))  # stops come in spells of load: let one pass
     if reason == "boot":
-        reason = f"FreeDOS stopped at InitDisk {BOOT_ATTEMPTS} times"
+        reason = f"FreeDOS did not reach the batch file in {BOOT_ATTEMPTS} boots"
     if reason:
         raise RuntimeError(f"{scenario.name}: {reason}\n{screen.rstrip()}")
     back = os.path.join(work_dir, "back")
@@ -330,6 +374,8 @@ def run(scenario, build_dir, work_dir):
         raise RuntimeError(f"{scenario.name}: no exit status after the run\n{screen.rstrip()}")
     frames_data = read("FRAMES.BIN") or b""
     frames = [frames_data[i:i + FRAME_SIZE] for i in range(0, len(frames_data) - FRAME_SIZE + 1, FRAME_SIZE)]
+    if "file" not in scenario.freedos:
+        frames = _frame_per_byte(frames, list(dosbox_runner.scenario_keys(scenario)))
     dv = read("DV.BIN") if getattr(scenario, "desqview", False) else None
     tall = read("TALL.BIN")
     if tall is None or len(tall) != FRAME_SIZE + 3:

@@ -49,6 +49,33 @@ def keys_typed_ahead_are_kept(window, directory):
     window.wait_for(lambda rows: any(row.rstrip() == "typed ahead" for row in rows), "the typed-ahead command's output")
 
 
+def ctrl_c_stops_command_files(window, directory):
+    """In a program of a command file, and between the lines of one that runs itself: the file
+    ends with KOV-W-CFABT, its next lines never run, the prompt comes back with the symbols."""
+    stopped = "KOV-W-CFABT, Command file {} stopped by Ctrl-C"
+    with open(os.path.join(directory, "slow.cmd"), "w") as handle:
+        handle.write("say STEP-A\nsleep 3\nsay STEP-B\n")
+    with open(os.path.join(directory, "self.cmd"), "w") as handle:
+        handle.write("say self\n@self.cmd\n")
+    window.wait_for(at_prompt, "the first prompt")
+    window.type('define symbol keep "OLD"')
+    window.type("@slow.cmd")
+    window.wait_for(lambda rows: any(row.rstrip() == "STEP-A" for row in rows), "the file's first line")
+    time.sleep(0.3)
+    window.tmux("send-keys", "-t", window.target, "C-c")
+    window.wait_for(lambda rows: any(row.rstrip() == stopped.format("slow.cmd") for row in rows), "the file stopped")
+    window.type("@self.cmd")
+    window.wait_for(lambda rows: sum(row.rstrip() == "self" for row in rows) > 10, "the file running itself")
+    window.tmux("send-keys", "-t", window.target, "C-c")
+    window.wait_for(lambda rows: any(row.rstrip() == stopped.format("self.cmd") for row in rows), "the second file stopped")
+    window.wait_for(at_prompt, "the prompt after Ctrl-C", timeout=5)
+    window.type("say 'keep'")
+    window.wait_for(lambda rows: any(row.rstrip() == "OLD" for row in rows), "the symbol kept")
+    time.sleep(3)
+    if any(row.rstrip() == "STEP-B" for row in window.rows()):
+        raise AssertionError(f"the stopped file went on\n{window.screen()}")
+
+
 def background_jobs_outlive_their_command(window, directory):
     job = os.path.join(directory, "job")
     with open(job, "w") as handle:
@@ -563,6 +590,7 @@ TMUX_CASES = {
     "modes-killed": (modes_come_back_when_kov_ends("kill"), 80, 25),
     "ctrl-c": (ctrl_c_stops_a_flood, 80, 25),
     "type-ahead": (keys_typed_ahead_are_kept, 80, 25),
+    "ctrl-c-command-files": (ctrl_c_stops_command_files, 80, 25),
     "background": (background_jobs_outlive_their_command, 80, 25),
     "paste": (a_large_paste_reaches_the_child, 80, 25),
     "window": (children_see_the_whole_window, 120, 40),

@@ -23,6 +23,7 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
                                 write them as {x0D}{x0A})
     keys: dir{Enter}exit{Enter}  may repeat; {Enter} {Esc} {Tab} {BS} {Up} {Down} {Left} {Right}
                                 {Home} {End} {Ins} {Del} {PgUp} {PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
+                                {Ctrl-Break} (FreeDOS: Ctrl-Pause on its keyboard),
                                 {xHH}, and {{ for a "{"; host only: a character that code page
                                 437 lacks (typed as its UTF-8), and {Paste}text{/Paste}, sent
                                 as one bracketed paste (typed key by key on DOS)
@@ -63,6 +64,7 @@ SCANS = {
     "Ins": 82, "Del": 83,
 }
 SCANS.update({f"F{n}": 58 + n for n in range(1, 11)})
+SCANS["Ctrl-Break"] = 0  # the BIOS's key 0000h; typed as Ctrl-Pause on FreeDOS alone
 PLAIN = {"Enter": 13, "Esc": 27, "Tab": 9, "BS": 8}
 
 

@@ -180,6 +180,25 @@ uint8_t key_read() {
 
 bool input_exhausted() { return current->input_redirected && current->keys_read >= current->keys.size(); }
 
+bool take_break() {
+    bool pending = ++current->break_checks == current->break_at_check || current->break_pending;
+    current->break_pending = false;
+    return pending;
+}
+
+bool take_break_key() {
+    const std::string& keys = current->keys;
+    for (size_t i = current->keys_read; i + 1 < keys.size(); ++i) {
+        if (keys[i] != 0) continue;
+        if (static_cast<uint8_t>(keys[i + 1]) == key_discard_line) {
+            current->keys_read = i + 2;
+            return true;
+        }
+        ++i;  // a scan code is no key of its own
+    }
+    return false;
+}
+
 uint16_t bios_equipment_list() { return current->equipment; }
 
 DesqviewReply desqview_check() {
@@ -376,6 +395,10 @@ int32_t run_program(const char* path, const char* command_tail) {
     if (!current->start_results.empty()) {
         result = current->start_results.front();
         current->start_results.erase(current->start_results.begin());
+    }
+    if (!current->start_breaks.empty()) {
+        if (current->start_breaks.front()) current->break_pending = true;
+        current->start_breaks.erase(current->start_breaks.begin());
     }
     if (result == -1) set_error_number(current->start_error);
     if (result == -1) return result;

@@ -39,6 +39,13 @@ struct Machine {
     int resize_rows = 25, resize_columns = 80;
     int not_ready_polls = 0;       // key_ready says "no key" this many times before a key
     bool input_redirected = false; // input_exhausted once the keys are used up
+    // Breaks: take_break() says yes once after a program that a break ended (start_breaks,
+    // consumed with start_results), and at its break_at_check'th call (from 1), as if Ctrl-C
+    // came then; take_break_key() takes a key_discard_line typed ahead.
+    std::vector<bool> start_breaks;
+    bool break_pending = false;
+    int break_checks = 0;
+    int break_at_check = 0;
     int bells = 0;
     int cells_put_outside = 0;  // screen_put_cell calls for a cell beyond the screen's edge
     bool direct_video = true;

@@ -39,6 +39,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::BADS, "F-BADS"},     {Msg::VNF, "W-VNF"},       {Msg::HEAPLFT, "I-HEAPLFT"}, {Msg::TIM, "I-TIM"},
         {Msg::VERON, "I-VERON"},   {Msg::VEROFF, "I-VEROFF"}, {Msg::VERSION, "I-VERSION"}, {Msg::ENVFULL, "E-ENVFULL"},
         {Msg::LONGCMD, "E-LONGCMD"}, {Msg::CHLEFT, "W-CHLEFT"},  {Msg::LINSKIP, "W-LINSKIP"},
+        {Msg::CFABT, "W-CFABT"},
         {Msg::UNDSYM, "W-UNDSYM"}, {Msg::NOCD, "E-NOCD"},     {Msg::NODRIVE, "E-NODRIVE"},
         {Msg::NOSWAP, "W-NOSWAP"},
         {Msg::SWAPLOST, "F-SWAPLOST"}, {Msg::STACK, "F-STACK"}, {Msg::FAULT, "F-FAULT"},

@@ -115,6 +115,7 @@ TEST_F(InputRecall, KeysChooseAndTheScreenComesBack) {
         {three, kEnd + kHome + kEnter, 0},
         {three, kEnd + kUp + kEnter, 1},
         {three, kDown + kEscape, -1},
+        {three, kDown + ext(platform::key_discard_line), -1},  // Ctrl-C, Ctrl-Break
         {three, "a \t" + kPgUp + kPgDn + kLeft + kRight + ext(59) + kEnter, 0},
         {{"only"}, kUp + kDown + kHome + kEnd + kEnter, 0},
         {{"", "x", ""}, kUp + kEnter, 2},

@@ -140,4 +140,52 @@ TEST_F(MainLoop, IdleKeyWaitGivesUpTimeSlicesUnderDesqview) {
     EXPECT_EQ(calls[2], 0x1025);
 }
 
+std::string discard_key() { return std::string(1, '\0') + static_cast<char>(platform::key_discard_line); }
+
+// Ctrl-C or Ctrl-Break in a program of a command file ends the file (and the rest of its
+// line) with a warning; the next command is typed, and symbols and history are kept.  A
+// break in a program typed at the prompt drops the rest of the line without a word, and does
+// not stop a command file opened afterwards.
+TEST_F(MainLoop, BreakInAProgramEndsTheCommandFile) {
+    struct Case {
+        std::string keys;
+        std::vector<bool> breaks;  // per program start
+        std::vector<std::string> shown, not_shown;
+    };
+    const Case cases[] = {
+        {"define symbol keep \"kept\"\r@f.cmd\rsay 'keep'\rexit\r", {true},
+         {"step-a", "KOV-W-CFABT, Command file F.CMD stopped by Ctrl-C", "KEPT", "KOV$say 'keep'"},
+         {"step-b", "step-c"}},
+        {"@f.cmd\rexit\r", {false, false}, {"step-a", "step-b", "step-c"}, {"KOV-W-CFABT, Command file F.CMD stopped by Ctrl-C"}},
+        {"dir;say never\rsay next\rexit\r", {true}, {"next"}, {"never"}},
+        {"dir\r@f.cmd\rexit\r", {true, false, false}, {"step-a", "step-b", "step-c"}, {"KOV-W-CFABT, Command file F.CMD stopped by Ctrl-C"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::add_file("C:\\F.CMD", "say step-a\r\ndir\r\nsay step-b; say step-c\r\ndir\r\n");
+        fake::machine().start_breaks = c.breaks;
+        EXPECT_EQ(run_shell(c.keys), 0) << c.keys;
+        for (const std::string& text : c.shown) EXPECT_NE(find_row(text), 0) << c.keys << " lacks " << text;
+        for (const std::string& text : c.not_shown) EXPECT_EQ(find_row(text), 0) << c.keys << " shows " << text;
+    }
+}
+
+// A file that runs itself for ever stops at a break between its lines, as does one whose
+// break key was typed ahead; the keys typed after that key are the next command.
+TEST_F(MainLoop, BreakBetweenLinesStopsAFileThatRunsItself) {
+    fake::add_file("C:\\SELF.CMD", "say self\r\n@SELF.CMD\r\n");
+    fake::machine().break_at_check = 200;
+    EXPECT_EQ(run_shell("@self.cmd\rsay back\rexit\r"), 0);
+    EXPECT_NE(find_row("KOV-W-CFABT, Command file SELF.CMD stopped by Ctrl-C"), 0);
+    EXPECT_NE(find_row("back"), 0);
+
+    SetUp();
+    fake::add_file("C:\\SELF.CMD", "say self\r\n@SELF.CMD\r\n");
+    EXPECT_EQ(run_shell("@self.cmd\r" + discard_key() + "say back\rexit\r"), 0);
+    EXPECT_EQ(find_row("self"), 0);
+    EXPECT_NE(find_row("KOV-W-CFABT, Command file SELF.CMD stopped by Ctrl-C"), 0);
+    EXPECT_NE(find_row("KOV$say back"), 0);
+    EXPECT_NE(find_row("back"), 0);
+}
+
 }  // namespace

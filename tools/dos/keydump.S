@@ -1,5 +1,7 @@
 // KEYDUMP.COM FILE [/V]: stays resident and appends a screen frame (frame.inc) to FILE each
-// time a program asks DOS for a key without echo (21h, AH=07h), before DOS answers.  FILE
+// time a program asks DOS for a key without echo (21h, AH=07h), before DOS answers, and each
+// time a program outside DOS reads a key from the BIOS (16h, AH=00h or 10h), as KOV does from
+// the console, before the BIOS answers.  FILE
 // should be a full path: the current directory changes under it.  /V takes the frames from
 // the buffer the video BIOS names (DESQview's shadow buffer, once it is there).
     .code16
@@ -19,7 +21,26 @@ hook21:
     cmpb    $0x07, %ah
     je      1f
     ljmpw   *%cs:old21
-1:  movw    %ss, %cs:caller_ss
+1:  call    dump
+    ljmpw   *%cs:old21
+
+// DOS reads the keyboard through the BIOS too, and must not be called while it does.
+hook16:
+    testb   $0xef, %ah
+    jnz     1f
+    pushw   %ds
+    pushw   %bx
+    ldsw    %cs:in_dos, %bx
+    cmpb    $0, (%bx)
+    popw    %bx
+    popw    %ds
+    jne     1f
+    call    dump
+1:  ljmpw   *%cs:old16
+
+// The frame appended to the file, on a stack of our own; every register is kept.
+dump:
+    movw    %ss, %cs:caller_ss
     movw    %sp, %cs:caller_sp
     pushw   %cs
     popw    %ss
@@ -57,11 +78,13 @@ hook21:
     popaw
     movw    %cs:caller_ss, %ss
     movw    %cs:caller_sp, %sp
-    ljmpw   *%cs:old21
+    ret
 
 #include "frame.inc"
 
 old21:      .long 0
+old16:      .long 0
+in_dos:     .long 0         // DOS's InDOS flag (21h, AH=34h)
 caller_ss:  .word 0
 caller_sp:  .word 0
 caller_psp: .word 0
@@ -100,6 +123,19 @@ install:
     popw    %es
     movw    $0x2521, %ax
     movw    $hook21, %dx
+    int     $0x21
+    movb    $0x34, %ah
+    int     $0x21
+    movw    %bx, in_dos
+    movw    %es, in_dos+2
+    movw    $0x3516, %ax
+    int     $0x21
+    movw    %bx, old16
+    movw    %es, old16+2
+    pushw   %cs
+    popw    %es
+    movw    $0x2516, %ax
+    movw    $hook16, %dx
     int     $0x21
     movw    0x2c, %es
     movb    $0x49, %ah
