@@ -17,6 +17,10 @@ uint8_t* arena_start = nullptr;
 uint8_t* arena_end = nullptr;
 uint8_t* top = nullptr;  // the untouched space begins here
 Header* free_list = nullptr;
+// What the next lines can need at once when everything else is taken: the twenty lines of
+// the history, RECALL's window with the screen under it, and one line's working copies.
+constexpr size_t kLineReserve = 7 * 1024;
+size_t reserve = kLineReserve;
 
 size_t round_up(size_t size) { return (size + kAlign - 1) & ~(kAlign - 1); }
 
@@ -29,6 +33,7 @@ void heap_init(void* arena, size_t size) {
     if (arena_end < arena_start) arena_end = arena_start;
     top = arena_start;
     free_list = nullptr;
+    reserve = kLineReserve;
 }
 
 void heap_set_end(void* end) {
@@ -37,7 +42,10 @@ void heap_set_end(void* end) {
     arena_end = new_end;
 }
 
-void* heap_alloc(size_t size) {
+namespace {
+
+// keep: the bytes a new block from the top must leave above it.
+void* allocate(size_t size, size_t keep) {
     size_t needed = round_up(size + sizeof(Header));
     if (needed < size) return nullptr;
     Header** link = &free_list;
@@ -54,12 +62,21 @@ void* heap_alloc(size_t size) {
         }
         return block + 1;
     }
-    if (static_cast<size_t>(arena_end - top) < needed) return nullptr;
+    size_t room = static_cast<size_t>(arena_end - top);
+    if (room < needed || room - needed < keep) return nullptr;
     Header* block = reinterpret_cast<Header*>(top);
     block->size = needed;
     top += needed;
     return block + 1;
 }
+
+}  // namespace
+
+void* heap_alloc(size_t size) { return allocate(size, 0); }
+
+void* heap_alloc_lasting(size_t size) { return allocate(size, reserve); }
+
+void heap_set_reserve(size_t bytes) { reserve = bytes; }
 
 void heap_free(void* pointer) {
     if (!pointer) return;

@@ -1,5 +1,6 @@
 // The one heap of both builds: a first-fit allocator over an arena the platform hands over.
-// Exhausted memory is a null result; the caller reports it with NOMEM_ABORT.
+// Exhausted memory is a null result: a command reports it and changes nothing; only what
+// the next line cannot be read or run without ends the program through NOMEM_ABORT.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,14 @@ void heap_set_end(void* end);
 
 void* heap_alloc(size_t size);
 void heap_free(void* block);
+
+// Bytes at the top that lasting allocations leave alone, so that reading, editing and
+// running the next lines finds memory after the names and the environment took the rest.
+void heap_set_reserve(size_t bytes);
+
+// An allocation that outlives its command (a name, the environment): null where it would
+// take the reserve, and the command fails with a message instead of the session.
+void* heap_alloc_lasting(size_t size);
 
 // The address just past the highest block ever handed out and still in use.
 uintptr_t heap_top();

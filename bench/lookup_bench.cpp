@@ -40,7 +40,6 @@ Names define_names(int count, std::mt19937& random) {
     return names;
 }
 
-int height(const NameNode* node) { return node ? 1 + std::max(height(node->left), height(node->right)) : 0; }
 
 // The best of several rounds, so other work on the machine does not count.
 double nanoseconds_per_lookup(const std::vector<std::string>& typed, size_t distinct, std::mt19937& random) {
@@ -81,7 +80,7 @@ int main() {
         abbreviated[i] = nanoseconds_per_lookup(names.abbreviated, names.abbreviated.size(), random);
         warm[i] = nanoseconds_per_lookup(names.abbreviated, 64, random);
         std::printf("%6d names, height %2d: %6.1f ns per full name, %6.1f per abbreviation, %6.1f per warm abbreviation\n",
-                    sizes[i], height(symbol_table.root), full[i], abbreviated[i], warm[i]);
+                    sizes[i], name_table_height(symbol_table), full[i], abbreviated[i], warm[i]);
     }
     std::printf("10,000 / 100: %.2f (full names), %.2f (abbreviations), %.2f (warm abbreviations)\n",
                 full[2] / full[0], abbreviated[2] / abbreviated[0], warm[2] / warm[0]);

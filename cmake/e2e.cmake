@@ -34,3 +34,8 @@ set_tests_properties(host_resize PROPERTIES TIMEOUT 120)
 add_test(NAME host_terminal
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/host_terminal_test.py --kov $<TARGET_FILE:kov>)
 set_tests_properties(host_terminal PROPERTIES TIMEOUT 300)
+
+# KOVHIST: two sessions appending to one file at once, a read-only file, a damaged file.
+add_test(NAME host_history_file
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/host_history_file_test.py --kov $<TARGET_FILE:kov>)
+set_tests_properties(host_history_file PROPERTIES TIMEOUT 120)

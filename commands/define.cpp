@@ -49,11 +49,18 @@ int32_t DEFINE_NAME(const char* kind, NameTable& table, const char* text) {
     char* typed_name = checked_text_n(name, name_length, "DEFINE_NAME");
     char* value_text = checked_text_n(value, value_length, "DEFINE_NAME");
     upper_ascii_in_place(typed_name);
-    table.root = NAME_STORE(table, typed_name, value_text);
-    if (!cmdfile_active) report<Msg::ADDSYM>(kind, typed_name, value_text);
+    int32_t result = 1;
+    if (platform::NameRef root = NAME_STORE(table, typed_name, value_text)) {
+        table.root = root;
+        if (!cmdfile_active) report<Msg::ADDSYM>(kind, typed_name, value_text);
+    } else {
+        // Said in a command file too: the definitions after it may depend on this one.
+        report<Msg::NOROOM>(kind, typed_name);
+        result = -1;
+    }
     heap_free(value_text);
     heap_free(typed_name);
-    return 1;
+    return result;
 }
 
 int32_t SHOW_NAMES(const NameTable& table, const char* kind, const char* text) {

@@ -11,7 +11,11 @@ int32_t PROMPT_CMD(const char* text) {
     TextBuf<83> entry;
     entry.append("PROMPT=");
     entry.append(text);
-    checked_env_set(entry.c_str(), "PROMPT_CMD");
+    // The prompt as it was stays when the environment has no room for the new one.
+    if (!platform::env_set(entry.c_str())) {
+        report<Msg::ENVFULL>("PROMPT");
+        return -1;
+    }
     prompt_text.clear();
     return 1;
 }

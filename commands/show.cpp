@@ -6,6 +6,7 @@
 #include "core/calendar.h"
 #include "core/messages.h"
 #include "names/name_table.h"
+#include "platform/platform.h"
 
 int32_t show_logical(const char* text) { return SHOW_NAMES(logical_table, "Logical", text); }
 
@@ -18,10 +19,14 @@ const CommandEntry show_options[] = {
 
 int32_t SHOW_CMD(const char* text) { return OPT_DISP(show_options, "Show", text); }
 
-// Only the untouched space above the heap's top counts; holes freed below it do not.
+// Only the untouched space above the heap's top counts; holes freed below it do not.  The
+// names have memory of their own, shown on a second line.
 int32_t SHOW_CORE(const char*) {
     uint32_t left = heap_bytes_left();
     report<Msg::HEAPLFT>(static_cast<unsigned long>(left), static_cast<unsigned long>(left >> 10));
+    platform::NamesMemory names = platform::names_memory();
+    report<Msg::NAMELFT>(static_cast<unsigned long>(names.left), static_cast<unsigned long>(names.left >> 10),
+                         static_cast<unsigned long>(names.held), static_cast<unsigned long>(names.held >> 10));
     return 1;
 }
 

@@ -165,6 +165,3 @@ char* checked_text_concat(const char* first, const char* second, const char* rou
 
 void* checked_alloc(uint32_t size, const char* routine) { return present_or_abort(heap_alloc(size), routine); }
 
-void checked_env_set(const char* entry, const char* routine) {
-    if (!platform::env_set(entry)) NOMEM_ABORT(routine);
-}

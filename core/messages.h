@@ -60,13 +60,19 @@ extern TextBuf<21> version_text;
     /* CD or SD could not reach the place named: the user stays where they were. */ \
     X(E, NOCD, "Cannot change directory to %s")                                 \
     X(E, NODRIVE, "Cannot change to drive %s")                                  \
+    /* KOVHIST names a file the history cannot use; the session goes on without it. */ \
+    X(W, HISTFILE, "History file %s not used from now on: %s")                  \
     /* DOS: the shell could not swap itself out and stays beside its programs. */ \
     X(W, NOSWAP, "No room to swap KOV out: programs run beside it with less memory") \
     /* DOS: the image did not come back from its swap area; KOV ends with 255. */ \
     X(F, SWAPLOST, "The shell could not be brought back from its swap area")   \
     /* DOS: what KOV says when it must end on its own. */                      \
     X(F, STACK, "Stack overflow")                                               \
-    X(F, FAULT, "Divide error or invalid instruction")
+    X(F, FAULT, "Divide error or invalid instruction")                          \
+    /* A definition that found no memory for itself: kind label, name as typed. */ \
+    X(E, NOROOM, "%s (%s) not stored: no memory left for it")                  \
+    /* SHOW CORE's second line: what names can still have, and what they hold. */ \
+    X(I, NAMELFT, "%lu (%luK) names bytes remaining, %lu (%luK) held")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,
@@ -186,5 +192,3 @@ char* checked_text(const char* text, const char* routine);
 char* checked_text_n(const char* text, size_t length, const char* routine);
 char* checked_text_concat(const char* first, const char* second, const char* routine);
 void* checked_alloc(uint32_t size, const char* routine);
-// The environment's room comes out of the heap as well.
-void checked_env_set(const char* entry, const char* routine);

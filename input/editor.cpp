@@ -3,6 +3,7 @@
 #include "base/heap.h"
 #include "core/display.h"
 #include "core/messages.h"
+#include "input/completion.h"
 #include "input/history.h"
 #include "input/prompt.h"
 #include "platform/platform.h"
@@ -230,6 +231,72 @@ AfterKey history_key(char code) {
     return AfterKey::history;
 }
 
+// What the key before this one did, for the keys that go on where it stopped: completion
+// steps through its matches and F8 searches on from the entry it brought.
+enum class Chain : uint8_t { none, completion, search };
+Chain chain_before = Chain::none;
+Chain chain_now = Chain::none;
+
+// An entry that F8, PgUp or PgDn brought, put into the line by READ_KEYBOARD; the cursor
+// goes to brought_cursor (-1: the end).
+const char* brought = nullptr;
+int16_t brought_cursor = -1;
+
+AfterKey bring(const char* entry, int16_t cursor) {
+    if (!entry) {
+        ring_bell();
+        return AfterKey::next_key;
+    }
+    brought = entry;
+    brought_cursor = cursor;
+    return history_key('S');
+}
+
+// F8: the next older entry that begins with the text before the cursor, which stays.
+AfterKey key_search() {
+    if (editor.cursor_index < 1) return history_key('H');
+    chain_now = Chain::search;
+    const int16_t cursor = editor.cursor_index;
+    return bring(HISTORY_SEARCH(editor.line, static_cast<size_t>(cursor), chain_before != Chain::search), cursor);
+}
+
+AfterKey key_oldest() { return bring(HISTORY_END(true), -1); }
+AfterKey key_newest() { return bring(HISTORY_END(false), -1); }
+
+// line[from, cursor) becomes text and mark, drawn as if typed in insert mode; the part that
+// stays the same is not touched.
+void put_in(int32_t from, const char* text, char mark) {
+    EditorState& e = editor;
+    const int16_t mode = insert_mode;
+    insert_mode = 1;
+    int32_t same = 0;
+    while (from + same < e.cursor_index && text[same] == e.line[from + same]) ++same;
+    while (e.cursor_index > from + same) EDIT_BACKSPACE();
+    for (const char* c = text + same; *c || mark; ++c) {
+        e.last_key = static_cast<uint8_t>(*c ? *c : mark);
+        EDIT_CHAR();
+        if (!*c) break;
+    }
+    insert_mode = mode;
+}
+
+AfterKey complete(bool backward) {
+    EditorState& e = editor;
+    CompletionRequest request{e.line, e.cursor_index, e.length, e.limit, chain_before == Chain::completion, backward};
+    chain_now = Chain::completion;
+    int32_t from = 0;
+    const char* text = nullptr;
+    char mark = 0;
+    if (COMPLETE_WORD(request, from, text, mark))
+        put_in(from, text, mark);
+    else
+        ring_bell();
+    return AfterKey::next_key;
+}
+
+AfterKey key_complete() { return complete(false); }
+AfterKey key_complete_back() { return complete(true); }
+
 AfterKey key_up() { return history_key('H'); }
 AfterKey key_down() { return history_key('P'); }
 AfterKey key_left() { CURSOR_LEFT(); return AfterKey::next_key; }
@@ -293,6 +360,11 @@ struct ExtendedKey {
 
 // Every extended key not listed here is ignored.
 constexpr ExtendedKey kExtendedKeys[] = {
+    {15, key_complete_back},  // Shift-Tab
+    {66, key_search},         // F8
+    {67, key_complete},       // F9
+    {73, key_oldest},         // PgUp
+    {81, key_newest},         // PgDn
     {71, key_home},
     {72, key_up},
     {75, key_left},
@@ -315,6 +387,8 @@ AfterKey handle_extended(uint8_t scan) {
 AfterKey handle_character(uint8_t character) {
     if (character == 8)
         EDIT_BACKSPACE();
+    else if (character == 9 && tab_completes())
+        return key_complete();
     else
         EDIT_CHAR();
     return AfterKey::next_key;
@@ -436,10 +510,19 @@ int32_t EDIT_LINE(const char* prompt, char* buffer, int32_t limit, int32_t prelo
     }
     show_line(prompt, preload ? "\r" : "\r\n", preload);
     finish_replacing(replaced);
+    if (preload && brought_cursor >= 0 && brought_cursor < e.length) {
+        e.cursor_index = brought_cursor;
+        e.current_row = e.start_row;
+        e.current_column = static_cast<uint16_t>(e.start_column + brought_cursor);
+        move_cursor(e.current_row, e.current_column);
+    }
+    brought_cursor = -1;
 
     for (;;) {
         uint8_t key = wait_for_key();
         e.last_key = key;
+        chain_before = chain_now;
+        chain_now = Chain::none;
         // Enter after refused characters does not run a line that lacks them: it says so,
         // and shows the line again for editing; the next Enter runs it as it stands.
         if (key == 13 && e.characters_left_out) {
@@ -495,10 +578,11 @@ void READ_KEYBOARD(char* buffer, int16_t size) {
         if (!buffer[0]) continue;
         if (result == 0) {
             SAVCMD(buffer);
+            HISTORY_APPEND(buffer);
             return;
         }
         char code = buffer[0];
-        const char* entry = RECALL_STEP(code == 'P' ? "F " : "R ");
+        const char* entry = code == 'S' ? brought : RECALL_STEP(code == 'P' ? "F " : "R ");
         if (entry) {
             text_copy(buffer, entry, static_cast<size_t>(size));
             recall_text.assign(entry);
@@ -517,4 +601,7 @@ void reset_editor() {
     recall_text.clear();
     recall_selection = nullptr;
     insert_mode = 1;
+    chain_before = chain_now = Chain::none;
+    brought = nullptr;
+    brought_cursor = -1;
 }

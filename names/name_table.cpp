@@ -1,65 +1,125 @@
 #include "names/name_table.h"
 
-
 #include "base/heap.h"
 #include "base/text.h"
 #include "core/messages.h"
+
+using platform::NameRef;
 
 NameTable symbol_table;
 NameTable logical_table;
 
 namespace {
 
-// An AA tree of n nodes has a root level of at most log2(n + 1) and a height of at most twice
-// that.  Every node takes more than 16 bytes of a heap of at most 640 KiB, so n stays below
-// 2 to the 16th and this bounds every path.
-constexpr int kMaxHeight = 2 * 16 + 2;
+// An entry in the memory for names: this head, then the name (no zero), then room for the
+// value (no zero either).  One piece per entry; a redefinition writes the new value in
+// place when it fits.
+struct [[gnu::packed]] Head {
+    NameRef left;
+    NameRef right;
+    uint8_t level;  // balance bookkeeping of the AA tree
+    uint8_t abbreviation_length;
+    uint8_t name_length;
+    uint8_t value_length;
+    uint8_t value_room;
+};
 
-// A fixed stack of nodes; its depth never exceeds the tree's height.
+static_assert(sizeof(Head) + kLongestName + kLongestValue <= 384, "an entry fits a piece");
+
+// An AA tree of n nodes has a root level of at most log2(n + 1) and a height of at most twice
+// that; n stays below 2 to the 32nd.
+constexpr int kMaxHeight = 2 * 32 + 2;
+
+Head read_head(NameRef entry) {
+    Head head;
+    platform::names_read(entry, &head, sizeof head);
+    return head;
+}
+
+void write_head(NameRef entry, const Head& head) { platform::names_write(entry, &head, sizeof head); }
+
+NameRef name_place(NameRef entry) { return entry + sizeof(Head); }
+NameRef value_place(NameRef entry, const Head& head) { return entry + sizeof(Head) + head.name_length; }
+
+uint16_t entry_size(const Head& head) { return uint16_t(sizeof(Head) + head.name_length + head.value_room); }
+
+// The entry's name, ended by a zero, in a near area.
+void read_name(NameRef entry, const Head& head, char* name) {
+    platform::names_read(name_place(entry), name, head.name_length);
+    name[head.name_length] = 0;
+}
+
+// A fixed stack of entries; its depth never exceeds the tree's height.
 struct NodeStack {
-    NameNode* nodes[kMaxHeight] = {};
+    NameRef entries[kMaxHeight] = {};
     int top = 0;
 
-    void push(NameNode* node) { nodes[top++] = node; }
-    NameNode* pop() { return top > 0 ? nodes[--top] : nullptr; }
-    void push_left_spine(NameNode* node) {
-        for (; node; node = node->left) push(node);
+    void push(NameRef entry) { entries[top++] = entry; }
+    NameRef pop() { return top > 0 ? entries[--top] : 0; }
+    void push_left_spine(NameRef entry) {
+        for (; entry; entry = read_head(entry).left) push(entry);
     }
 };
 
-// Lookups never nest and call nothing that looks up, so one stack serves both tables and
-// keeps the DOS stack free of it.
+// Lookups never nest, and walks never nest: one stack each, and the DOS stack stays free of
+// them.
 NodeStack lookup_stack;
+NodeStack walk_stack;
 
-// The links a store walked through, so the path can be rebalanced bottom-up afterwards.
-NameNode** store_path[kMaxHeight + 1];
+// What they hand out.
+NameNode found_node;
+NameNode walked_node;
 
-// The first value of a name sits in the node's block, right after the name, and goes with it.
-bool value_in_block(const NameNode& node) { return node.value == node.name + text_length(node.name) + 1; }
-
-int16_t level_of(const NameNode* node) { return node ? node->level : 0; }
+// The entries a store walked through, and which way it went from each, so the path can be
+// rebalanced bottom-up afterwards.
+NameRef store_path[kMaxHeight + 1];
+bool store_went_left[kMaxHeight + 1];
 
 // A left child on the same level becomes the parent.
-NameNode* skew(NameNode* node) {
-    NameNode* left = node->left;
-    if (!left || left->level != node->level) return node;
-    node->left = left->right;
-    left->right = node;
+NameRef skew(NameRef node) {
+    Head head = read_head(node);
+    if (!head.left) return node;
+    NameRef left = head.left;
+    Head left_head = read_head(left);
+    if (left_head.level != head.level) return node;
+    head.left = left_head.right;
+    write_head(node, head);
+    left_head.right = node;
+    write_head(left, left_head);
     return left;
 }
 
 // Two right children in a row on the same level: the middle one rises a level.
-NameNode* split(NameNode* node) {
-    NameNode* right = node->right;
-    if (!right || level_of(right->right) != node->level) return node;
-    node->right = right->left;
-    right->left = node;
-    ++right->level;
+NameRef split(NameRef node) {
+    Head head = read_head(node);
+    if (!head.right) return node;
+    NameRef right = head.right;
+    Head right_head = read_head(right);
+    if (!right_head.right || read_head(right_head.right).level != head.level) return node;
+    head.right = right_head.left;
+    write_head(node, head);
+    right_head.left = node;
+    ++right_head.level;
+    write_head(right, right_head);
     return right;
 }
 
-// The name order between a stored name and a folded typed one, both upper case already; kept
-// here so the descent of a lookup runs without calls.
+// Hangs child where the path's entry at depth hung from (or at the root).
+void relink(NameTable& table, int depth, NameRef child) {
+    if (depth == 0) {
+        table.root = child;
+        return;
+    }
+    NameRef parent = store_path[depth - 1];
+    Head head = read_head(parent);
+    if (store_went_left[depth - 1])
+        head.left = child;
+    else
+        head.right = child;
+    write_head(parent, head);
+}
+
+// The name order between a stored name and a folded typed one, both upper case already.
 inline int compare_folded_names(const char* stored, const char* typed) {
     for (;; ++stored, ++typed) {
         unsigned char s = static_cast<unsigned char>(*stored);
@@ -76,138 +136,18 @@ inline bool begins_with_folded(const char* stored, const char* typed) {
     return true;
 }
 
-// The typed name of the lookup under way, folded once.  Stored names come from command lines
-// and never exceed this area (NAME_STORE cuts nothing: DEFINE cannot type a longer name), so a
-// typed name that does not fit names nothing.
-constexpr size_t kLongestName = 83;
+// The typed name of the lookup under way, folded once.  A typed name longer than any stored
+// one names nothing.
 TextBuf<kLongestName + 1> folded_typed;
 
-// FNV-1a over a folded name.
-uint32_t name_hash(const char* name) {
-    uint32_t hash = 2166136261u;
-    for (; *name; ++name) hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
-    return hash;
-}
-void index_node(NameTable& table, NameNode* node) {
-    NameNode*& bucket = table.buckets[name_hash(node->name) & (table.bucket_count - 1)];
-    node->same_hash = bucket;
-    bucket = node;
-}
+// The name of the entry being compared.
+char entry_name[kLongestName + 1];
 
-constexpr uint32_t kIndexFrom = 64;  // a power of two, like every bucket count
-
-// The index grows with the table, one bucket per name; when there is no memory for a larger
-// one the old one goes on serving, only with longer chains.
-void grow_index(NameTable& table) {
-    // A small table is walked quickly enough, and on DOS its memory is dear.
-    if (table.count < kIndexFrom || table.count < table.bucket_count) return;
-    uint32_t new_count = table.bucket_count ? table.bucket_count * 2 : 2 * kIndexFrom;
-    NameNode** buckets = static_cast<NameNode**>(heap_alloc(new_count * sizeof(NameNode*)));
-    if (!buckets) return;
-    for (uint32_t i = 0; i < new_count; ++i) buckets[i] = nullptr;
-    heap_free(table.buckets);
-    table.buckets = buckets;
-    table.bucket_count = new_count;
-    NodeStack stack;
-    stack.push_left_spine(table.root);
-    while (NameNode* node = stack.pop()) {
-        index_node(table, node);
-        stack.push_left_spine(node->right);
-    }
-}
-
-// ---------------------------------------------------------------- leading-part index
-
-// A name goes into the leading-part index when its mark stands inside it: a mark at its end
-// accepts only the whole name, which the exact index finds.
-bool lead_indexed(const NameNode& node) {
-    return node.abbreviation_length > 0 && node.name[node.abbreviation_length] != 0;
-}
-
-uint32_t lead_hash(const char* name, int16_t length) {
-    uint32_t hash = 2166136261u;
-    for (int16_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(name[i])) * 16777619u;
-    return hash;
-}
-
-void lead_insert(NameTable& table, NameNode* node) {
-    uint32_t mask = table.lead_slot_count - 1;
-    uint32_t slot = lead_hash(node->name, node->abbreviation_length) & mask;
-    while (table.lead_slots[slot]) slot = (slot + 1) & mask;
-    table.lead_slots[slot] = node;
-    uint32_t length = static_cast<uint32_t>(node->abbreviation_length);
-    table.lead_lengths[length / 32] |= 1u << (length % 32);
-}
-
-// Builds the index anew with room for twice the indexed names (at most half the slots in
-// use keeps the runs short).  Without memory for it the tree answers alone, as it does for a
-// small table.
-void rebuild_lead_index(NameTable& table) {
-    heap_free(table.lead_slots);
-    table.lead_slots = nullptr;
-    table.lead_slot_count = 0;
-    for (uint32_t& bits : table.lead_lengths) bits = 0;
-    if (table.abbreviated < kIndexFrom) return;
-    uint32_t slots = 2 * kIndexFrom;
-    while (slots < 2 * table.abbreviated) slots *= 2;
-    table.lead_slots = static_cast<NameNode**>(heap_alloc(slots * sizeof(NameNode*)));
-    if (!table.lead_slots) return;
-    for (uint32_t i = 0; i < slots; ++i) table.lead_slots[i] = nullptr;
-    table.lead_slot_count = slots;
-    NodeStack stack;
-    stack.push_left_spine(table.root);
-    while (NameNode* node = stack.pop()) {
-        if (lead_indexed(*node)) lead_insert(table, node);
-        stack.push_left_spine(node->right);
-    }
-}
-
-// A name newly indexed, or one whose mark changed.
-void lead_changed(NameTable& table, NameNode* node, bool was_indexed) {
-    bool indexed = lead_indexed(*node);
-    table.abbreviated += indexed;
-    table.abbreviated -= was_indexed;
-    // A changed mark moves the name to another slot; the rare redefinition pays a rebuild.
-    if (was_indexed || !table.lead_slot_count || 2 * table.abbreviated > table.lead_slot_count)
-        rebuild_lead_index(table);
-    else if (indexed)
-        lead_insert(table, node);
-}
-
-// Beyond this many slots in one run the tree answers: names sharing one short leading part
-// (D*IR, D*ELETE, ...) would otherwise make a lookup walk all of them.
-constexpr int kLeadRun = 24;
-
-enum class LeadAnswer : uint8_t { found, none, ask_the_tree };
-
-// The lowest indexed name that accepts the folded typed name: for each leading-part length in
-// use up to the typed length, the names whose leading part the typed name begins with.
-LeadAnswer lead_lookup(const NameTable& table, const char* folded, NameNode** answer) {
-    // "None" is the answer only while the exact index holds every name too.
-    if (!table.lead_slot_count || !table.bucket_count) return LeadAnswer::ask_the_tree;
-    size_t typed_length = text_length(folded);
-    uint32_t mask = table.lead_slot_count - 1;
-    NameNode* best = nullptr;
-    for (uint32_t length = 1; length <= typed_length && length < 96; ++length) {
-        if (!(table.lead_lengths[length / 32] & (1u << (length % 32)))) continue;
-        uint32_t slot = lead_hash(folded, static_cast<int16_t>(length)) & mask;
-        int run = 0;
-        for (NameNode* node; (node = table.lead_slots[slot]) != nullptr; slot = (slot + 1) & mask) {
-            if (++run > kLeadRun) return LeadAnswer::ask_the_tree;
-            if (static_cast<uint32_t>(node->abbreviation_length) == length && begins_with_folded(node->name, folded) &&
-                (!best || compare_folded_names(node->name, best->name) < 0))
-                best = node;
-        }
-    }
-    *answer = best;
-    return best ? LeadAnswer::found : LeadAnswer::none;
-}
-
-NameNode* find_exact(const NameTable& table, const char* folded) {
-    if (!table.bucket_count) return nullptr;
-    for (NameNode* node = table.buckets[name_hash(folded) & (table.bucket_count - 1)]; node; node = node->same_hash)
-        if (compare_folded_names(node->name, folded) == 0) return node;
-    return nullptr;
+void fill_node(NameNode& node, NameRef entry, const Head& head, const char* name) {
+    text_copy(node.name, name, sizeof node.name);
+    platform::names_read(value_place(entry, head), node.value, head.value_length);
+    node.value[head.value_length] = 0;
+    node.abbreviation_length = head.abbreviation_length;
 }
 
 }  // namespace
@@ -225,59 +165,69 @@ char* SPLIT_ABBREV(const char* text, NameNode* node) {
     return key;
 }
 
-NameNode* NAME_STORE(NameTable& table, const char* name, const char* value) {
-    NameNode marks{};
+NameRef NAME_STORE(NameTable& table, const char* name, const char* value) {
+    NameNode& marks = found_node;
     char* key = SPLIT_ABBREV(name, &marks);
     upper_ascii_in_place(key);
-
-    int depth = 0;
-    NameNode** link = &table.root;
-    while (*link) {
-        NameNode* node = *link;
-        int order = text_compare_folded(key, node->name);
-        if (order == 0) {
-            char* copy = checked_text(value, "NAME_STORE");
-            if (!value_in_block(*node)) heap_free(node->value);
-            node->value = copy;
-            bool was_indexed = lead_indexed(*node);
-            node->abbreviation_length = marks.abbreviation_length;
-            if (was_indexed || lead_indexed(*node)) lead_changed(table, node, was_indexed);
-            heap_free(key);
-            return table.root;
-        }
-        store_path[depth++] = link;
-        link = order < 0 ? &node->left : &node->right;
-    }
-
-    // The walks' stacks are sized for fewer names than this.
-    if (table.count >= 0xFFFF) NOMEM_ABORT("NAME_STORE");
-
-    // The name and the first value live in the node's own block: a descent touches one block
-    // per level, and each definition costs one allocation.
     size_t key_length = text_length(key);
     size_t value_length = text_length(value);
-    NameNode* node = static_cast<NameNode*>(
-        checked_alloc(static_cast<uint32_t>(sizeof(NameNode) + key_length + value_length + 2), "NAME_STORE"));
-    node->name = reinterpret_cast<char*>(node + 1);
-    text_copy(node->name, key, key_length + 1);
+    if (value_length > kLongestValue) value_length = kLongestValue;
+    if (key_length > kLongestName) {
+        heap_free(key);
+        return 0;
+    }
+
+    int depth = 0;
+    for (NameRef at = table.root; at;) {
+        Head head = read_head(at);
+        read_name(at, head, entry_name);
+        int order = text_compare_folded(key, entry_name);
+        if (order == 0) {
+            heap_free(key);
+            head.abbreviation_length = uint8_t(marks.abbreviation_length);
+            if (value_length <= head.value_room) {
+                head.value_length = uint8_t(value_length);
+                platform::names_write(value_place(at, head), value, uint16_t(value_length));
+                write_head(at, head);
+                return table.root;
+            }
+            // A longer value moves the entry into a larger piece, links and all.
+            Head moved = head;
+            moved.value_length = moved.value_room = uint8_t(value_length);
+            NameRef entry = platform::names_alloc(entry_size(moved));
+            if (!entry) return 0;
+            write_head(entry, moved);
+            platform::names_write(name_place(entry), entry_name, moved.name_length);
+            platform::names_write(value_place(entry, moved), value, uint16_t(value_length));
+            relink(table, depth, entry);
+            platform::names_free(at, entry_size(head));
+            return table.root;
+        }
+        store_path[depth] = at;
+        store_went_left[depth] = order < 0;
+        ++depth;
+        at = order < 0 ? head.left : head.right;
+    }
+
+    Head head = {0, 0, 1, uint8_t(marks.abbreviation_length), uint8_t(key_length), uint8_t(value_length),
+                 uint8_t(value_length)};
+    NameRef entry = platform::names_alloc(entry_size(head));
+    if (!entry) {
+        heap_free(key);
+        return 0;
+    }
+    write_head(entry, head);
+    platform::names_write(name_place(entry), key, uint16_t(key_length));
+    platform::names_write(value_place(entry, head), value, uint16_t(value_length));
     heap_free(key);
-    node->value = node->name + key_length + 1;
-    text_copy(node->value, value, value_length + 1);
-    node->left = nullptr;
-    node->right = nullptr;
-    node->abbreviation_length = marks.abbreviation_length;
-    node->level = 1;
-    *link = node;
+    relink(table, depth, entry);
     ++table.count;
-    uint32_t buckets_before = table.bucket_count;
-    grow_index(table);
-    // A new index took in every node already, this one included.
-    if (table.bucket_count && table.bucket_count == buckets_before) index_node(table, node);
-    if (lead_indexed(*node)) lead_changed(table, node, false);
 
     while (depth > 0) {
-        NameNode** above = store_path[--depth];
-        *above = split(skew(*above));
+        --depth;
+        NameRef node = store_path[depth];
+        NameRef balanced = split(skew(node));
+        if (balanced != node) relink(table, depth, balanced);
     }
     return table.root;
 }
@@ -300,54 +250,51 @@ int32_t NAME_LOOKUP(const NameTable& table, const char* typed, const char** valu
     for (const char* p = typed; *p; ++p)
         if (!folded_typed.append(upper_ascii(*p))) return -1;
     const char* folded = folded_typed.c_str();
-    // A stored name equal to the typed one always accepts it, and no other candidate sorts
-    // below it: it is the answer whatever else is stored.
-    if (NameNode* exact = find_exact(table, folded)) {
-        *value = exact->value;
-        *node = exact;
-        return 1;
-    }
-    NameNode* abbreviated = nullptr;
-    switch (lead_lookup(table, folded, &abbreviated)) {
-        case LeadAnswer::found:
-            *value = abbreviated->value;
-            *node = abbreviated;
-            return 1;
-        case LeadAnswer::none: return -1;
-        case LeadAnswer::ask_the_tree: break;
-    }
     NodeStack& stack = lookup_stack;
     stack.top = 0;
-    // Written without branches on the comparison: in a large table its outcome is random, and
-    // a mispredicted branch at every level costs more than the comparison.
-    for (NameNode* at = table.root; at;) {
-        bool at_or_after = compare_folded_names(at->name, folded) >= 0;
-        stack.nodes[stack.top] = at;
-        stack.top += at_or_after;
-        at = at_or_after ? at->left : at->right;
+    for (NameRef at = table.root; at;) {
+        Head head = read_head(at);
+        read_name(at, head, entry_name);
+        int order = compare_folded_names(entry_name, folded);
+        // A stored name equal to the typed one always accepts it, and no other candidate
+        // sorts below it.
+        if (order == 0) {
+            fill_node(found_node, at, head, entry_name);
+            *value = found_node.value;
+            *node = &found_node;
+            return 1;
+        }
+        if (order > 0) stack.push(at);
+        at = order > 0 ? head.left : head.right;
     }
 
-    while (NameNode* candidate = stack.pop()) {
-        if (!begins_with_folded(candidate->name, folded)) break;
-        if (NAME_MATCH(typed, candidate->name, candidate->abbreviation_length) == 0) {
-            *value = candidate->value;
-            *node = candidate;
+    while (NameRef candidate = stack.pop()) {
+        Head head = read_head(candidate);
+        read_name(candidate, head, entry_name);
+        if (!begins_with_folded(entry_name, folded)) break;
+        if (NAME_MATCH(typed, entry_name, head.abbreviation_length) == 0) {
+            fill_node(found_node, candidate, head, entry_name);
+            *value = found_node.value;
+            *node = &found_node;
             return 1;
         }
         // An empty name can be accepted only by the empty stored name, which sorts first.
         if (!*typed) break;
-        stack.push_left_spine(candidate->right);
+        stack.push_left_spine(head.right);
     }
     return -1;
 }
 
 void NAME_WALK(const NameTable& table, NameVisitor visit, void* context) {
-    // Its own stack, so a visitor may look names up.
-    NodeStack stack;
+    NodeStack& stack = walk_stack;
+    stack.top = 0;
     stack.push_left_spine(table.root);
-    while (NameNode* node = stack.pop()) {
-        visit(*node, context);
-        stack.push_left_spine(node->right);
+    while (NameRef entry = stack.pop()) {
+        Head head = read_head(entry);
+        read_name(entry, head, walked_node.name);
+        fill_node(walked_node, entry, head, walked_node.name);
+        visit(walked_node, context);
+        stack.push_left_spine(head.right);
     }
 }
 
@@ -366,4 +313,28 @@ char* NAME_DISPLAY(const NameNode& node) {
 void reset_name_tables() {
     symbol_table = NameTable{};
     logical_table = NameTable{};
+}
+
+int name_table_height(const NameTable& table) {
+    NameRef entries[kMaxHeight];
+    int depths[kMaxHeight];
+    int top = 0, height = 0;
+    if (table.root) {
+        entries[top] = table.root;
+        depths[top++] = 1;
+    }
+    while (top > 0) {
+        --top;
+        NameRef entry = entries[top];
+        int depth = depths[top];
+        if (depth > height) height = depth;
+        Head head = read_head(entry);
+        NameRef children[2] = {head.left, head.right};
+        for (NameRef child : children) {
+            if (!child || top == kMaxHeight) continue;
+            entries[top] = child;
+            depths[top++] = depth + 1;
+        }
+    }
+    return height;
 }

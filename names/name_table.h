@@ -1,33 +1,29 @@
 // The symbol table and the logical-name table: names with optional abbreviation marks,
-// kept in name order in a balanced binary tree.
+// kept in name order in a balanced binary tree.  The entries live in the memory for names
+// (platform.h), one piece each, outside the heap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
+// The longest name and value an entry holds: a name is typed on a command line, and no
+// substitution or translation takes more than 255 characters of a value.
+constexpr size_t kLongestName = 83;
+constexpr size_t kLongestValue = 255;
+
+// What a lookup or a walk hands out of an entry: copies of its name and value, good until
+// the next lookup (a lookup's) or the next node visited (a walk's).
 struct NameNode {
-    NameNode* left;
-    NameNode* right;
-    NameNode* same_hash;  // the next name in this node's bucket of the exact-name index
-    char* name;   // upper case, without the abbreviation mark
-    char* value;
+    char name[kLongestName + 1];   // upper case, without the abbreviation mark
+    char value[kLongestValue + 1];
     int16_t abbreviation_length;  // 0: the name must be given in full
-    int16_t level;                // balance bookkeeping
 };
 
-// The tree keeps the name order for listings and abbreviations; beside it, an index by exact
-// name finds a name typed in full, and an index by leading part (the letters before the
-// abbreviation mark) finds an abbreviation, both without descending the tree.
 struct NameTable {
-    NameNode* root = nullptr;
-    NameNode** buckets = nullptr;  // a power of two of them, or none yet
-    uint32_t bucket_count = 0;
+    platform::NameRef root = 0;
     uint32_t count = 0;
-    // Open addressing over the names whose mark stands inside them; it holds every such
-    // name or is not there at all (slot_count 0).
-    NameNode** lead_slots = nullptr;
-    uint32_t lead_slot_count = 0;  // a power of two, or 0
-    uint32_t abbreviated = 0;      // names with a mark inside them
-    uint32_t lead_lengths[3] = {};  // bit n: some indexed name's leading part is n letters long
 };
 
 extern NameTable symbol_table;
@@ -37,8 +33,10 @@ extern NameTable logical_table;
 // Exhausted memory ends the program naming NAME_STORE, the routine it works for.
 char* SPLIT_ABBREV(const char* text, NameNode* node);
 
-// Stores or replaces a definition; returns the table's root.
-NameNode* NAME_STORE(NameTable& table, const char* name, const char* value);
+// Stores or replaces a definition; returns the table's root, or 0 when the memory for it is
+// not there (or the name is longer than any typed one), and then the table is as it was.  A
+// value longer than kLongestValue is cut there.
+platform::NameRef NAME_STORE(NameTable& table, const char* name, const char* value);
 
 // 0 when the typed name selects the stored name.
 int32_t NAME_MATCH(const char* typed, const char* stored, int16_t abbreviation_length);
@@ -55,3 +53,6 @@ char* NAME_DISPLAY(const NameNode& node);
 
 // Both tables empty (start-up and tests).
 void reset_name_tables();
+
+// The tree's height, for tests and benchmarks of its balance.
+int name_table_height(const NameTable& table);

@@ -176,6 +176,26 @@ const char* env_entry(size_t index);
 int error_number();
 void set_error_number(int number);
 
+// ---------------------------------------------------------------- memory for names
+
+// The name tables live in memory of their own, so that they neither crowd the heap nor grow
+// with KOV.COM's code.  DOS: blocks of conventional memory from DOS (48h), taken at the top
+// of memory and only as the names need them, and kept while a program runs; the host:
+// memory that grows with need.  A place in it is a NameRef; 0 is none.  A piece is at most
+// 384 bytes, and is given back with the size it was taken with.
+using NameRef = uintptr_t;
+
+NameRef names_alloc(uint16_t size);  // 0 when there is no memory for it
+void names_free(NameRef piece, uint16_t size);
+void names_read(NameRef from, void* to, uint16_t length);
+void names_write(NameRef to, const void* from, uint16_t length);
+
+struct NamesMemory {
+    uint32_t held;  // bytes taken for names (DOS: kept while a program runs)
+    uint32_t left;  // bytes that names can still have: the unused part and what more there is
+};
+NamesMemory names_memory();
+
 // ---------------------------------------------------------------- files
 
 struct Stream;  // a text-mode read stream: CR LF arrives as LF, Ctrl-Z ends the file
@@ -193,6 +213,24 @@ bool stream_at_end(Stream* stream);
 bool stream_failed(Stream* stream);
 void stream_close(Stream* stream);
 
+// Text files written a line at a time.  Each line goes out with the system's line end (DOS
+// CR LF, POSIX LF) and in the system's encoding (POSIX: UTF-8, Tab as itself).
+
+// Adds the line at the end of the file (created when missing) in one write, so that lines
+// that several programs add at once never mix.  False on failure (the error number is set).
+bool file_append_line(const char* path, const char* line);
+
+// A new, empty file for writing (one that exists is emptied); -1 on failure.
+int32_t file_create(const char* path);
+bool file_write_line(int32_t handle, const char* line);
+bool file_close(int32_t handle);
+
+// Renames from to to, replacing a file named to.  POSIX: in one step; DOS deletes to first.
+bool file_rename(const char* from, const char* to);
+
+// Deletes the file; false when it could not.
+bool file_delete(const char* path);
+
 // ---------------------------------------------------------------- drives and directories
 
 bool change_directory(const char* path);     // DOS 3Bh
@@ -201,6 +239,26 @@ uint8_t current_drive();                     // DOS 19h, A is 0
 
 // The current drive and directory as "C:\" or "C:\DOS\UTIL"; false when it cannot be read.
 bool current_directory(char* buffer, size_t capacity);
+
+// ---------------------------------------------------------------- folder search
+
+// What a folder entry is, as a set of bits.
+enum FolderEntryKind : uint8_t {
+    entry_folder = 1,   // a folder
+    entry_program = 2,  // a file the system runs (DOS: .COM, .EXE, .BAT; POSIX: executable)
+};
+
+// Calls visit for every entry of the folder (DOS form, "" for the current one), "." and ".."
+// left out, in the order the system keeps them.  DOS searches with 4Eh/4Fh (8.3 names,
+// upper case); POSIX reads the directory and leaves out the names code page 437 cannot
+// hold.  The name is valid during the call only.  False when the folder cannot be read.
+using FolderVisitor = void (*)(const char* name, uint8_t kind, void* context);
+bool search_folder(const char* folder, FolderVisitor visit, void* context);
+
+// The character that ends a folder's name in a path ('\' on DOS, '/' on POSIX), and the
+// one between the folders of PATH (';' on DOS, ':' on POSIX).
+char folder_separator();
+char path_list_separator();
 
 // ---------------------------------------------------------------- programs
 

@@ -6,12 +6,14 @@
 #include "core/display.h"
 #include "core/messages.h"
 #include "input/acquisition.h"
+#include "input/completion.h"
 #include "input/editor.h"
 #include "input/history.h"
 #include "input/prompt.h"
 #include "names/name_table.h"
 #include "names/resolve.h"
 #include "platform/platform.h"
+#include "shell/command_table.h"
 #include "shell/typed_line.h"
 
 void reset_shell_state() {
@@ -22,6 +24,7 @@ void reset_shell_state() {
     reset_acquisition();
     reset_editor();
     set_line_check(nullptr);
+    set_completion_commands(command_table);
     INIT_HISTORY();
     prompt_text.clear();
 
@@ -48,6 +51,7 @@ void start_shell() {
     // Users of a POSIX shell write ' as quoting; a line typed with it is not cut silently.
     if (platform::case_sensitive_system()) set_line_check(typed_line_keeps_its_text);
     BANNER("Starting");
+    HISTORY_FILE_START();
 
     open_startup_file();
 }

@@ -2,9 +2,9 @@
 """Checks that exhausted memory is caught in one place.
 
 An allocation the shell cannot go on without goes through the checked helpers of
-core/messages (checked_text, checked_text_n, checked_text_concat, checked_alloc,
-checked_env_set), which call NOMEM_ABORT with the routine's name.  A test of a result
-followed by NOMEM_ABORT anywhere else is a hand-written copy of them.
+core/messages (checked_text, checked_text_n, checked_text_concat, checked_alloc), which call
+NOMEM_ABORT with the routine's name.  A test of a result followed by NOMEM_ABORT anywhere
+else is a hand-written copy of them.
 
 Usage: check_nomem.py [ROOT]   (ROOT defaults to the tree this script lives in)
 Prints every such place and exits 1 when there is one.

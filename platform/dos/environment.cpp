@@ -44,10 +44,10 @@ bool reserve(size_t size) {
     size_t needed = size + 1 + trailer;
     if (needed <= capacity) return true;
     size_t wanted = needed + slack;
-    void* fresh = heap_alloc(wanted + 15);
+    void* fresh = heap_alloc_lasting(wanted + 15);
     if (!fresh) {
         wanted = needed;
-        fresh = heap_alloc(wanted + 15);
+        fresh = heap_alloc_lasting(wanted + 15);
         if (!fresh) return false;
     }
     char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(fresh) + 15) & ~uintptr_t(15));

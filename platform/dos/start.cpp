@@ -140,7 +140,12 @@ extern "C" void dos_start() {
 
     // The arena: from the end of the stack to the end of our block, inside our segment.
     uint32_t top_paragraphs = uint16_t(memory_top_segment - psp_segment);
-    if (top_paragraphs > 0x1000) top_paragraphs = 0x1000;
+    if (top_paragraphs > 0x1000) {
+        // Memory past our segment is of no use to the heap; given back, it is where DOS
+        // finds blocks for the names.
+        top_paragraphs = 0x1000;
+        if (call(0x21, 0x4a00, uint16_t(top_paragraphs))) memory_top_segment = uint16_t(psp_segment + top_paragraphs);
+    }
     char* arena = __stack_top;
     uint32_t end = top_paragraphs * 16;
     uint32_t start = offset_of(arena);

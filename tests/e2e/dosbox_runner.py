@@ -32,7 +32,7 @@ FRAME_SIZE = 4005
 TIMEOUT_SECONDS = 30
 TOOLS = ("KOV.COM", "DUMP.COM", "KEYDUMP.COM", "DVSTUB.COM", "VMODE.COM", "PROBE.COM", "MEMWALK.COM",
          "RESIDENT.COM", "SPOIL.COM", "HOOK6.COM", "LAUNCH.COM", "PARENT.COM",
-         "CRITSPY.COM")
+         "CRITSPY.COM", "HOG.COM")
 # Batch lines treat these as pipes and redirections; a SET cannot carry them.
 BATCH_SPECIAL = set("<>|")
 

@@ -69,6 +69,8 @@ SHELL = "SHELL=C:\\COMMAND.COM C:\\ /E:1024 /P"
 def key_names(key):
     """The QEMU key names pressed together for one key as the scenario gives it."""
     if len(key) == 2 and key[0] == 0:
+        if key[1] == 15:
+            return ["shift", "tab"]
         if key[1] == 0:
             return ["ctrl", "pause"]  # Ctrl-Break, which the BIOS gives as 0000h
         if key[1] not in EXTENDED:

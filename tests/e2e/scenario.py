@@ -22,7 +22,7 @@ One directive a line; a "#" at the start of a line, or after two blanks, begins 
       say hello                 each ended by CR LF ("file: NAME raw": no line ends added,
                                 write them as {x0D}{x0A})
     keys: dir{Enter}exit{Enter}  may repeat; {Enter} {Esc} {Tab} {BS} {Up} {Down} {Left} {Right}
-                                {Home} {End} {Ins} {Del} {PgUp} {PgDn} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
+                                {Home} {End} {Ins} {Del} {PgUp} {PgDn} {S-Tab} {F1}..{F10} {Ctrl-A}..{Ctrl-Z}
                                 {Ctrl-Break} (FreeDOS: Ctrl-Pause on its keyboard),
                                 {xHH}, and {{ for a "{"; host only: a character that code page
                                 437 lacks (typed as its UTF-8), and {Paste}text{/Paste}, sent
@@ -61,7 +61,7 @@ TALL_ROWS = 50  # the most rows a DOS text screen shows (the final screen's dump
 
 SCANS = {
     "Home": 71, "Up": 72, "PgUp": 73, "Left": 75, "Right": 77, "End": 79, "Down": 80, "PgDn": 81,
-    "Ins": 82, "Del": 83,
+    "Ins": 82, "Del": 83, "S-Tab": 15,
 }
 SCANS.update({f"F{n}": 58 + n for n in range(1, 11)})
 SCANS["Ctrl-Break"] = 0  # the BIOS's key 0000h; typed as Ctrl-Pause on FreeDOS alone

@@ -1,6 +1,7 @@
 #include "tests/fake/fake_platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -85,6 +86,7 @@ void reset(size_t heap_size) {
     reset_machine();
     arena.assign(heap_size, 0xCC);
     heap_init(arena.data(), arena.size());
+    current->names.budget = heap_size;
 }
 
 std::string row(int number) {
@@ -344,6 +346,88 @@ bool current_directory(char* buffer, size_t capacity) {
     return true;
 }
 
+bool search_folder(const char* folder, FolderVisitor visit, void* context) {
+    std::string full = fake::resolve(*folder ? folder : ".");
+    if (full.empty() || !fake::is_directory(full)) return false;
+    if (full.back() != '\\') full += '\\';
+    // Backwards, so that nothing relies on the system handing names out in their order.
+    std::vector<std::pair<std::string, uint8_t>> names;
+    auto take = [&](const std::string& path, uint8_t kind) {
+        if (path.size() <= full.size() || path.compare(0, full.size(), full) != 0) return;
+        std::string name = path.substr(full.size());
+        if (name.find('\\') != std::string::npos) return;
+        if (!kind) {
+            std::string extension = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            if (extension == ".COM" || extension == ".EXE" || extension == ".BAT") kind = entry_program;
+        }
+        names.emplace_back(name, kind);
+    };
+    for (const auto& file : current->files) take(file.first, 0);
+    for (const std::string& directory : current->directories) take(directory, entry_folder);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) visit(name->first.c_str(), name->second, context);
+    ++current->folder_searches;
+    return true;
+}
+
+char folder_separator() { return '\\'; }
+char path_list_separator() { return ';'; }
+
+namespace {
+
+bool writable(const std::string& full) {
+    if (full.empty() || current->read_only.count(full)) {
+        set_error_number(5);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool file_append_line(const char* path, const char* line) {
+    std::string full = fake::resolve(path);
+    if (!writable(full)) return false;
+    current->files[full] += std::string(line) + "\r\n";
+    ++current->appends;
+    return true;
+}
+
+int32_t file_create(const char* path) {
+    std::string full = fake::resolve(path);
+    if (!writable(full)) return -1;
+    current->files[full].clear();
+    current->open_writes.push_back(full);
+    return static_cast<int32_t>(current->open_writes.size() - 1);
+}
+
+bool file_write_line(int32_t handle, const char* line) {
+    const std::string& full = current->open_writes.at(static_cast<size_t>(handle));
+    if (full.empty()) return false;
+    current->files[full] += std::string(line) + "\r\n";
+    return true;
+}
+
+bool file_close(int32_t handle) {
+    current->open_writes.at(static_cast<size_t>(handle)).clear();
+    return true;
+}
+
+bool file_rename(const char* from, const char* to) {
+    std::string source = fake::resolve(from), target = fake::resolve(to);
+    auto found = current->files.find(source);
+    if (found == current->files.end() || !writable(target)) return false;
+    std::string contents = found->second;
+    current->files.erase(found);
+    current->files[target] = contents;
+    return true;
+}
+
+bool file_delete(const char* path) {
+    std::string full = fake::resolve(path);
+    if (!writable(full)) return false;
+    return current->files.erase(full) > 0;
+}
+
 bool swap_warning_due() { return std::exchange(current->swap_warning, false); }
 
 int terminal_failure_due() { return std::exchange(current->terminal_failure, 0); }
@@ -405,6 +489,35 @@ int32_t run_program(const char* path, const char* command_tail) {
     std::string command = command_tail;
     command.erase(command.find_last_not_of(' ') + 1);
     return stops_or_ends(result, 0, command);
+}
+
+NameRef names_alloc(uint16_t size) {
+    fake::NamesMemory& names = current->names;
+    if (size == 0 || size > 384 || names.used + size > names.budget) return 0;
+    std::vector<uint8_t> piece(size, 0xCD);
+    NameRef place = reinterpret_cast<NameRef>(piece.data());
+    names.pieces.emplace(place, std::move(piece));
+    names.used += size;
+    return place;
+}
+
+void names_free(NameRef piece, uint16_t size) {
+    if (!piece) return;
+    fake::NamesMemory& names = current->names;
+    auto found = names.pieces.find(piece);
+    if (found == names.pieces.end() || found->second.size() != size) std::abort();
+    names.used -= size;
+    names.pieces.erase(found);
+}
+
+// Each piece is an allocation of its own, so the sanitizer sees an access past one.
+void names_read(NameRef from, void* to, uint16_t length) { std::memcpy(to, reinterpret_cast<const void*>(from), length); }
+
+void names_write(NameRef to, const void* from, uint16_t length) { std::memcpy(reinterpret_cast<void*>(to), from, length); }
+
+NamesMemory names_memory() {
+    const fake::NamesMemory& names = current->names;
+    return NamesMemory{static_cast<uint32_t>(names.used), static_cast<uint32_t>(names.budget - names.used)};
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,17 @@ struct ProgramStart {
     bool direct_video = true;  // the console's setting while the program ran
 };
 
+// The memory for names: pieces of their own, each an exact allocation (so the sanitizer sees
+// a byte past one), all given back with the machine.
+struct NamesMemory {
+    std::map<uintptr_t, std::vector<uint8_t>> pieces;
+    size_t budget = 640 * 1024;  // reset() makes it the heap's size
+    size_t used = 0;
+};
+
 struct Machine {
     ScreenModel screen;
+    NamesMemory names;
     std::array<uint8_t, 4000> shadow{};  // DESQview's buffer
     std::string keys;           // bytes still to be read
     size_t keys_read = 0;
@@ -62,6 +72,10 @@ struct Machine {
     std::map<std::string, size_t> failing_reads;  // path -> offset where reading fails
     int read_errors = 0;
     int opens = 0;                                // streams opened
+    int folder_searches = 0;                      // search_folder calls that read a folder
+    std::set<std::string> read_only;              // full DOS paths that cannot be written
+    std::vector<std::string> open_writes;         // by handle: the file written, "" once closed
+    int appends = 0;                              // lines appended with file_append_line
     std::vector<std::string> directories = {"C:\\"};
     std::string current_dir[26];
     int drive = 2;

@@ -60,11 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::string text = fuzz::upper(command);
             Definition expected = parse(text);
             int32_t result = DEFINE_NAME("Symbol", symbol_table, text.c_str());
-            FUZZ_CHECK(result == (expected.valid ? 1 : 0), in.bytes, text + " -> " + std::to_string(result));
+            // -1: a valid definition that found no memory, and stored nothing.
+            bool no_room = expected.valid && result == -1;
+            FUZZ_CHECK(result == (expected.valid ? 1 : 0) || no_room, in.bytes, text + " -> " + std::to_string(result));
             std::string bare = expected.name;
             size_t star = bare.find('*');
             if (star != std::string::npos) bare.erase(star, 1);
-            if (expected.valid && !bare.empty() && bare.find('*') == std::string::npos) {
+            if (expected.valid && !no_room && !bare.empty() && bare.find('*') == std::string::npos) {
                 const char* value;
                 NameNode* node;
                 FUZZ_CHECK(NAME_LOOKUP(symbol_table, bare.c_str(), &value, &node) == 1, in.bytes, bare);

@@ -64,6 +64,7 @@ bool run_wrapped = false;   // this run's headers went past the ring's end and b
 uintptr_t arena_base = 0;
 size_t budget = 0;
 size_t in_use = 0;
+size_t reserve = 7 * 1024;  // as the real heap holds back
 
 [[noreturn]] void heap_fault(const char* what, const void* block) {
     std::fprintf(stderr, "\nHEAP FAULT: %s (block %p)\n", what, block);
@@ -159,17 +160,28 @@ void heap_init(void* arena, size_t size) {
     arena_base = reinterpret_cast<uintptr_t>(arena);
     budget = size;
     in_use = 0;
+    reserve = 7 * 1024;
 }
 
 void heap_set_end(void*) {}
 
-void* heap_alloc(size_t size) {
+namespace {
+
+void* allocate(size_t size, size_t keep) {
     size_t cost = size + kBlockOverhead;
-    if (cost < size || cost > budget - in_use) return nullptr;  // also before any heap_init
+    if (cost < size || cost > budget - in_use || budget - in_use - cost < keep) return nullptr;  // also before any heap_init
     void* block = carve(size);
     in_use += cost_of(size);
     return block;
 }
+
+}  // namespace
+
+void* heap_alloc(size_t size) { return allocate(size, 0); }
+
+void* heap_alloc_lasting(size_t size) { return allocate(size, reserve); }
+
+void heap_set_reserve(size_t bytes) { reserve = bytes; }
 
 void heap_free(void* block) {
     if (!block) return;

@@ -293,9 +293,10 @@ TEST_F(BadInput, TwoThousandNamesInDescendingOrder) {
     }
 }
 
-// A long loop of definitions with long values, as a command file: the heap runs out and the
-// shell stops through the out-of-memory report, whatever routine meets the end first.
-TEST_F(BadInput, DefinitionsThatExhaustTheHeapStopTheShell) {
+// A long loop of definitions with long values, as a command file: the heap runs out, each
+// definition that does not fit says so and stores nothing, and the session goes on: the
+// next lines are read, edited, recalled and run, and what was stored stays.
+TEST_F(BadInput, DefinitionsThatExhaustTheHeapFailOneByOne) {
     for (size_t heap : {size_t{12 * 1024}, size_t{640 * 1024}}) {
         TearDown();
         fake::reset(heap);
@@ -307,13 +308,26 @@ TEST_F(BadInput, DefinitionsThatExhaustTheHeapStopTheShell) {
             file += line;
         }
         fake::add_file("C:\\FILL.CMD", file);
-        EXPECT_EQ(run_shell("@fill.cmd\rsay not reached\r"), 255) << heap;
-        int nomem = find_row_starting("KOV-F-NOMEM, Insufficiant dynamic memory in routine ");
-        ASSERT_NE(nomem, 0) << heap;
-        EXPECT_GT(fake::row(nomem).size(), std::string("KOV-F-NOMEM, Insufficiant dynamic memory in routine ").size());
-        EXPECT_EQ(fake::row(nomem + 1), "KOV-F-RABT, Program aborted") << heap;
-        EXPECT_EQ(fake::attribute(nomem + 1, 1), 12) << heap;
-        EXPECT_EQ(find_row("not reached"), 0) << heap;
+        EXPECT_EQ(run_shell("@fill.cmd\rsay reached 's00000'\rexit\r"), 0) << heap;
+        EXPECT_EQ(find_row_starting("KOV-F-NOMEM"), 0) << heap;
+        EXPECT_NE(find_row("KOV-E-NOROOM, Symbol (S11999) not stored: no memory left for it"), 0) << heap;
+        EXPECT_NE(find_row("reached " + repeat('V', 50)), 0) << heap;
+
+        // A full history and RECALL's window on the full heap, then a program.
+        TearDown();
+        fake::reset(heap);
+        fake::machine().environment = {"COMSPEC=C:\\COMMAND.COM"};
+        fake::add_file("C:\\FILL.CMD", file);
+        std::string keys = "@fill.cmd\r";
+        for (int n = 0; n < 20; ++n) keys += "say line " + std::to_string(n) + "\r";
+        keys += "recall\r\r\rdir\rexit\r";
+        EXPECT_EQ(run_shell(keys), 0) << heap;
+        EXPECT_EQ(find_row_starting("KOV-F-NOMEM"), 0) << heap;
+        ASSERT_EQ(fake::machine().starts.size(), 1u) << heap;
+        EXPECT_EQ(fake::machine().starts[0].tail, "/c DIR ") << heap;
+        EXPECT_EQ(count_rows("line 19"), 2) << heap;  // once typed, once recalled
+        EXPECT_EQ(symbol_value("S00000"), repeat('V', 50)) << heap;
+        EXPECT_EQ(symbol_value("S11999"), "<none>") << heap;
     }
 }
 

@@ -83,6 +83,23 @@ TEST_F(Heap, EndCanMoveButNotBelowTheTop) {
     EXPECT_EQ(heap_bytes_left(), 0u);
 }
 
+// Lasting allocations stop short of the reserve; ordinary ones may take it, and a lasting
+// one may still reuse a hole below the top.
+TEST_F(Heap, LastingAllocationsLeaveTheReserve) {
+    heap_set_reserve(1024);
+    std::vector<void*> lasting;
+    while (void* block = heap_alloc_lasting(100)) lasting.push_back(block);
+    ASSERT_GT(lasting.size(), 10u);
+    EXPECT_GE(heap_bytes_left(), 1024u);
+    EXPECT_LT(heap_bytes_left(), 1024u + 200u);
+    void* line = heap_alloc(900);
+    EXPECT_NE(line, nullptr);
+    heap_free(lasting[3]);
+    EXPECT_NE(heap_alloc_lasting(100), nullptr);
+    EXPECT_EQ(heap_alloc_lasting(100), nullptr);
+    heap_free(line);
+}
+
 TEST_F(Heap, TextCopies) {
     char* copy = heap_text("DIR /W");
     EXPECT_STREQ(copy, "DIR /W");

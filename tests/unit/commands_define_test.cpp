@@ -110,8 +110,8 @@ TEST_F(Define, SyntaxErrorsStoreNothing) {
         clear_screen();
         DEFINE_CMD(arguments);
         EXPECT_EQ(screen_lines(), (std::vector<Line>{{"KOV-F-INVS, Invalid Command Syntax", kError}})) << arguments;
-        EXPECT_EQ(symbol_table.root, nullptr) << arguments;
-        EXPECT_EQ(logical_table.root, nullptr) << arguments;
+        EXPECT_EQ(symbol_table.root, 0u) << arguments;
+        EXPECT_EQ(logical_table.root, 0u) << arguments;
     }
     EXPECT_EQ(DEFINE_NAME("Symbol", symbol_table, "FOO"), 0);
     EXPECT_EQ(DEFINE_NAME("Symbol", symbol_table, "FOO BAR"), 1);

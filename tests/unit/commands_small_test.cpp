@@ -11,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "shell/start.h"
 #include "core/messages.h"
+#include "names/name_table.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {
@@ -67,6 +68,28 @@ TEST_F(SmallCommands, CoreFigureInKilobytesRoundsDown) {
         EXPECT_EQ(fake::row(2), c.shown) << c.heap;
         EXPECT_EQ(fake::attribute(2, 1), 13);
     }
+}
+
+// The names have memory of their own, and SHOW CORE's second line follows it: what a
+// definition takes is held and no longer left, and the heap's line does not move.
+TEST_F(SmallCommands, ShowCoreTellsTheNamesMemory) {
+    start(100 * 1024);
+    reset_name_tables();
+    SHOW_CORE("");
+    EXPECT_EQ(fake::row(3), "KOV-I-NAMELFT, 102400 (100K) names bytes remaining, 0 (0K) held");
+    EXPECT_EQ(fake::attribute(3, 1), 13);
+    std::string heap_line = fake::row(2);
+    for (int i = 0; i < 100; ++i) NAME_STORE(symbol_table, ("NAME" + std::to_string(i)).c_str(), "a value of 20 bytes.");
+    uint32_t held = platform::names_memory().held;
+    EXPECT_GE(held, 100u * (6 + 20));
+    fake::machine().screen.clear();
+    fake::machine().screen.move_to(0, 0);
+    SHOW_CORE("");
+    EXPECT_EQ(fake::row(2), heap_line);
+    uint32_t left = 102400 - held;
+    EXPECT_EQ(fake::row(3), "KOV-I-NAMELFT, " + std::to_string(left) + " (" + std::to_string(left >> 10) +
+                                "K) names bytes remaining, " + std::to_string(held) + " (" + std::to_string(held >> 10) +
+                                "K) held");
 }
 
 TEST_F(SmallCommands, ShowCoreCountsOnlyAboveTheTop) {

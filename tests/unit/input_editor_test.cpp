@@ -79,7 +79,7 @@ TEST_F(InputEditor, KeysEditTheLineAndTheScreen) {
         {"abc" + kIns + "\b\bX", "aXc", 2},
         {"abc" + kIns + kEnd + "de", "abcde", 5},
         {"abc" + kIns + kIns + kHome + "X", "Xabc", 1},
-        {"abc" + kHome + kDel + kPgUp + kF1 + ext(81) + ext(74), "abc", 0},
+        {"abc" + kHome + kDel + kF1 + ext(60) + ext(74), "abc", 0},
         {kLeft + kRight + "\bab", "ab", 2},
     };
     for (const EditCase& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(InputEditor, FullRecalledLineWaitsForEnterToo) {
         int bells;
     };
     const Case cases[] = {
-        {kHome + kEnd + kLeft + kRight + kPgUp + kDel, full, 0},
+        {kHome + kEnd + kLeft + kRight + kF1 + kDel, full, 0},
         {"x", full, 1},
         {"\t", full, 1},
         {"\b" "x", full.substr(1) + "x", 0},
@@ -471,6 +471,42 @@ TEST_F(InputEditor, BrowsingTheHistory) {
         EXPECT_EQ(fake::machine().bells, c.bells) << c.result;
         EXPECT_STREQ(command_history.slots[0], c.result.c_str()) << c.result;
     }
+}
+
+// F8 brings the next older entry that begins with the text before the cursor, which stays
+// where it is; PgUp and PgDn go to the ends of the history.
+TEST_F(InputEditor, SearchingTheHistory) {
+    const std::string kF8 = ext(66), kPgDn = ext(81);
+    struct Case {
+        std::string keys, result;
+        int bells;
+        bool case_sensitive;
+    } cases[] = {
+        {"d" + kF8 + "\r", "dir b", 0, false},
+        {"d" + kF8 + kF8 + "\r", "dir a", 0, false},
+        {"d" + kF8 + kF8 + kF8 + "\r", "dir a", 1, false},
+        {"d" + kF8 + "X\r", "dXir b", 0, false},
+        {"dir a" + kF8 + "\r", "dir a", 0, false},
+        {"D" + kF8 + "\r", "dir b", 0, false},
+        {"D" + kF8 + "\r", "D", 1, true},
+        {"z" + kF8 + "\r", "z", 1, false},
+        {kF8 + "\r", "say hi", 0, false},
+        {"d" + kF8 + kUp + "\r", "cd x", 0, false},
+        {"d" + kF8 + kLeft + kRight + kF8 + "\r", "dir b", 0, false},
+        {kPgUp + "\r", "dir a", 0, false},
+        {kPgUp + kDown + "\r", "cd x", 0, false},
+        {kUp + kPgDn + "\r", "say hi", 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::machine().case_sensitive = c.case_sensitive;
+        for (const char* entry : {"dir a", "cd x", "dir b", "say hi"}) SAVCMD(entry);
+        EXPECT_EQ(read_keyboard(c.keys), c.result) << testing::PrintToString(c.keys);
+        EXPECT_EQ(fake::machine().bells, c.bells) << testing::PrintToString(c.keys);
+    }
+    SetUp();
+    EXPECT_EQ(read_keyboard("x" + kPgUp + kPgDn + "\r"), "x");
+    EXPECT_EQ(fake::machine().bells, 2);
 }
 
 TEST_F(InputEditor, RecalledEntryIsRedrawnInPlace) {

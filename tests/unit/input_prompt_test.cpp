@@ -116,17 +116,15 @@ TEST_F(Prompt, LongTextsAreCut) {
     EXPECT_EQ(std::string(prompt_text.c_str()), shown);
 }
 
-TEST_F(Prompt, FullEnvironmentStops) {
-    fake::machine().environment = {};
-    fake::machine().environment_capacity = 8;
-    try {
-        PROMPT_CMD("$p$g");
-        FAIL() << "PROMPT went on";
-    } catch (const fake::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 255);
-    }
-    EXPECT_EQ(fake::row(2), "KOV-F-NOMEM, Insufficiant dynamic memory in routine PROMPT_CMD");
-    EXPECT_EQ(fake::row(3), "KOV-F-RABT, Program aborted");
+// A full environment refuses the new prompt; the old one stays and the session goes on.
+TEST_F(Prompt, FullEnvironmentKeepsThePrompt) {
+    fake::machine().environment = {"PROMPT=$g"};
+    fake::machine().environment_capacity = 12;
+    refresh_prompt();
+    EXPECT_EQ(PROMPT_CMD("$p$g$p$g"), -1);
+    EXPECT_EQ(fake::row(2), "KOV-E-ENVFULL, No room in environment for PROMPT");
+    EXPECT_EQ(std::string(RENDER_PROMPT()), ">");
+    EXPECT_EQ(std::string(prompt_text.c_str()), ">");
 }
 
 }  // namespace

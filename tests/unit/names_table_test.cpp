@@ -48,7 +48,6 @@ std::vector<std::string> walk(const NameTable& table) {
     return names;
 }
 
-int height(const NameNode* node) { return node ? 1 + std::max(height(node->left), height(node->right)) : 0; }
 
 std::string display(const NameNode& node) {
     char* text = NAME_DISPLAY(node);
@@ -214,7 +213,7 @@ TEST_F(NameTables, TwoThousandNamesInDescendingOrder) {
     std::vector<std::string> expected = names;
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
-    EXPECT_LE(height(table.root), 2 * std::log2(count + 1));
+    EXPECT_LE(name_table_height(table), 2 * std::log2(count + 1));
 }
 
 // Against the plain definition: the first name in name order that accepts the typed name.
@@ -238,25 +237,25 @@ TEST_F(NameTables, AgreesWithAnInOrderScan) {
         NAME_STORE(table, typed.c_str(), value.c_str());
         definitions.emplace_back(typed, value);
     }
-    std::vector<const NameNode*> in_order;
-    NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<const NameNode*>*>(context)->push_back(&node); },
+    std::vector<NameNode> in_order;
+    NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<NameNode>*>(context)->push_back(node); },
               &in_order);
-    ASSERT_TRUE(std::is_sorted(in_order.begin(), in_order.end(), [](const NameNode* a, const NameNode* b) {
-        return text_compare_folded(a->name, b->name) < 0;
+    ASSERT_TRUE(std::is_sorted(in_order.begin(), in_order.end(), [](const NameNode& a, const NameNode& b) {
+        return text_compare_folded(a.name, b.name) < 0;
     }));
-    for (size_t i = 1; i < in_order.size(); ++i) ASSERT_NE(text_compare_folded(in_order[i - 1]->name, in_order[i]->name), 0);
+    for (size_t i = 1; i < in_order.size(); ++i) ASSERT_NE(text_compare_folded(in_order[i - 1].name, in_order[i].name), 0);
 
     for (int i = 0; i < 5000; ++i) {
         std::string typed = random_name(6);
         std::string expected = "(none)";
-        for (const NameNode* node : in_order)
-            if (NAME_MATCH(typed.c_str(), node->name, node->abbreviation_length) == 0) {
-                expected = node->value;
+        for (const NameNode& node : in_order)
+            if (NAME_MATCH(typed.c_str(), node.name, node.abbreviation_length) == 0) {
+                expected = node.value;
                 break;
             }
         ASSERT_EQ(found(table, typed.c_str()), expected) << typed;
     }
-    EXPECT_LE(height(table.root), 2 * std::log2(in_order.size() + 1));
+    EXPECT_LE(name_table_height(table), 2 * std::log2(in_order.size() + 1));
 }
 
 // In a large table, with the index by exact name in use, every definition, new or with a
@@ -281,15 +280,14 @@ TEST_F(NameTables, AbbreviationsAgreeWithAnInOrderScanInALargeTable) {
         NAME_STORE(table, typed.c_str(), ("v" + std::to_string(i)).c_str());
         names.push_back(name);
     }
-    std::vector<const NameNode*> in_order;
-    NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<const NameNode*>*>(context)->push_back(&node); },
+    std::vector<NameNode> in_order;
+    NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<NameNode>*>(context)->push_back(node); },
               &in_order);
-    ASSERT_GT(table.lead_slot_count, 0u);
     auto check = [&](const std::string& typed, const std::string& after) {
         std::string expected = "(none)";
-        for (const NameNode* node : in_order)
-            if (NAME_MATCH(typed.c_str(), node->name, node->abbreviation_length) == 0) {
-                expected = node->value;
+        for (const NameNode& node : in_order)
+            if (NAME_MATCH(typed.c_str(), node.name, node.abbreviation_length) == 0) {
+                expected = node.value;
                 break;
             }
         ASSERT_EQ(found(table, typed.c_str()), expected) << typed << after;
@@ -305,6 +303,9 @@ TEST_F(NameTables, AbbreviationsAgreeWithAnInOrderScanInALargeTable) {
         std::string typed = name;
         if (round % 5) typed.insert(2 + random() % (name.size() - 2), "*");
         NAME_STORE(table, typed.c_str(), ("r" + std::to_string(round)).c_str());
+        in_order.clear();
+        NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<NameNode>*>(context)->push_back(node); },
+                  &in_order);
         for (size_t length = 1; length <= name.size(); ++length) check(name.substr(0, length), " after " + typed);
     }
 }
@@ -318,12 +319,11 @@ TEST_F(NameTables, LargeTableAnswersStayRightAsDefinitionsChange) {
         NAME_STORE(table, name.c_str(), "plain");
         names.push_back(name);
     }
+    // The entries in order, taken once after each definition.
+    std::vector<NameNode> in_order;
     auto scan = [&](const char* typed) {
-        std::vector<const NameNode*> in_order;
-        NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<const NameNode*>*>(context)->push_back(&node); },
-                  &in_order);
-        for (const NameNode* node : in_order)
-            if (NAME_MATCH(typed, node->name, node->abbreviation_length) == 0) return std::string(node->value);
+        for (const NameNode& node : in_order)
+            if (NAME_MATCH(typed, node.name, node.abbreviation_length) == 0) return std::string(node.value);
         return std::string("(none)");
     };
     const char* probes[] = {"N", "N1", "N10", "N100", "N1000", "N2", "N9", "N10000", "M", "n5"};
@@ -335,29 +335,56 @@ TEST_F(NameTables, LargeTableAnswersStayRightAsDefinitionsChange) {
         if (mark < name.size()) typed.insert(mark, "*");
         std::string value = "v" + std::to_string(round);
         NAME_STORE(table, typed.c_str(), value.c_str());
+        in_order.clear();
+        NAME_WALK(table, [](const NameNode& node, void* context) { static_cast<std::vector<NameNode>*>(context)->push_back(node); },
+                  &in_order);
         for (const char* probe : probes) ASSERT_EQ(found(table, probe), scan(probe)) << "after " << typed << ", " << probe;
         std::string part = name.substr(0, 1 + random() % name.size());
         ASSERT_EQ(found(table, part.c_str()), scan(part.c_str())) << "after " << typed << ", " << part;
     }
 }
 
-TEST_F(NameTables, ExhaustedMemoryStopsTheProgram) {
-    fake::reset(2048);
-    SET_COLOURS(1);
-    int stored = 0;
-    try {
-        for (;; ++stored) {
-            std::string name = "NAME" + std::to_string(stored);
-            NAME_STORE(table, name.c_str(), "some value text");
-        }
-    } catch (const fake::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 255);
+// The host's tables grow with need: a hundred thousand symbols, each found, in order, in a
+// tree that stays balanced.
+TEST_F(NameTables, AHundredThousandSymbols) {
+    fake::reset(64 * 1024 * 1024);
+    constexpr int kCount = 100000;
+    char name[16], value[24];
+    for (int n = 0; n < kCount; ++n) {
+        std::snprintf(name, sizeof name, "S%06d", (n * 7919) % kCount);
+        std::snprintf(value, sizeof value, "V%06dabcdefghi", (n * 7919) % kCount);
+        ASSERT_NE(NAME_STORE(table, name, value), 0u) << name;
     }
-    EXPECT_GT(stored, 0);
-    bool reported = false;
-    for (int row = 1; row <= 25; ++row)
-        reported |= fake::row(row) == "KOV-F-NOMEM, Insufficiant dynamic memory in routine NAME_STORE";
-    EXPECT_TRUE(reported);
+    EXPECT_EQ(table.count, static_cast<uint32_t>(kCount));
+    for (int n = 0; n < kCount; n += 101) {
+        std::snprintf(name, sizeof name, "S%06d", n);
+        std::snprintf(value, sizeof value, "V%06dabcdefghi", n);
+        ASSERT_EQ(found(table, name), value) << name;
+    }
+    std::vector<std::string> names = walk(table);
+    ASSERT_EQ(names.size(), static_cast<size_t>(kCount));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_LE(name_table_height(table), 2 * std::log2(kCount + 1));
+}
+
+// When the memory for a definition is not there, the table stays as it was: a new name is
+// not half stored, a redefinition keeps its old value, and the reserve is left for the next
+// lines.
+TEST_F(NameTables, ExhaustedMemoryLeavesTheTableAsItWas) {
+    fake::reset(16 * 1024);
+    int stored = 0;
+    for (;; ++stored) {
+        std::string name = "NAME" + std::to_string(stored);
+        if (!NAME_STORE(table, name.c_str(), "some value text")) break;
+    }
+    EXPECT_GT(stored, 10);
+    EXPECT_GE(heap_bytes_left(), 7u * 1024);
+    EXPECT_EQ(found(table, ("NAME" + std::to_string(stored)).c_str()), "(none)");
+    std::string longer(200, 'L');
+    EXPECT_EQ(NAME_STORE(table, "NAME0", longer.c_str()), 0u);
+    for (int n = 0; n < stored; ++n)
+        ASSERT_EQ(found(table, ("NAME" + std::to_string(n)).c_str()), "some value text") << n;
+    EXPECT_EQ(walk(table).size(), static_cast<size_t>(stored));
 }
 
 }  // namespace
