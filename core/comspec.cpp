@@ -19,7 +19,12 @@ void GET_COMSPEC() {
 
 int32_t report_command_processor(int32_t result) {
     report_terminal_failure();
-    if (!report_stopped_program() && result != 0) report<Msg::EXTCMD>(error_text(platform::error_number()));
+    if (!report_stopped_program() && result != 0) {
+        // A program that ran and failed says how it ended, where the system tells; one that
+        // could not start, the error it left.
+        const char* ending = result > 0 ? platform::last_run_ending() : nullptr;
+        report<Msg::EXTCMD>(ending ? ending : error_text(platform::error_number()));
+    }
     if (platform::swap_warning_due()) report<Msg::NOSWAP>();
     return result;
 }

@@ -143,7 +143,9 @@ inline size_t format_message(char* out, size_t capacity, Args... arguments) {
     X(W, NOJOB, "No stopped program [%s]")                                      \
     X(W, JOBSLEFT, "Programs are stopped: EXIT again ends them")                \
     /* No pseudo-terminal for programs, with the reason. */                     \
-    X(W, NOPTY, "No pseudo-terminal for programs: %s")
+    X(W, NOPTY, "No pseudo-terminal for programs: %s")                          \
+    /* RECALL on a terminal that cannot show its window. */                    \
+    X(W, NOCURSOR, "RECALL needs a terminal that can move its cursor")
 
 enum class HostMsg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,

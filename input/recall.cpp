@@ -209,6 +209,11 @@ int32_t RECALL(const char*) {
     UNSAVE_CMD();
     heap_free(recall_selection);
     recall_selection = nullptr;
+    // A window nobody sees, whose keys still act, would choose blind.
+    if (!platform::console_moves_cursor()) {
+        report<HostMsg::NOCURSOR>();
+        return -1;
+    }
     const char* chosen = RECALL_LIST();
     if (!*chosen) return -1;
     recall_selection = checked_text(chosen, "RECALL");

@@ -292,6 +292,8 @@ constexpr Job job_at(size_t) { return Job{0, ""}; }
 constexpr bool last_run_stopped() { return false; }
 constexpr uint32_t job_stops() { return 0; }
 constexpr int32_t job_resume(uint16_t) { return -1; }
+constexpr const char* last_run_ending() { return nullptr; }
+constexpr bool console_moves_cursor() { return true; }
 #else
 // Once, after the first run that found no terminal of their own for programs (POSIX: no
 // pseudo-terminal could be opened), the error number that left; 0 otherwise.  Programs then
@@ -315,6 +317,15 @@ uint32_t job_stops();
 // Brings the job with the number back onto the terminal and waits for it as run_program
 // does, with the same result; -1 when there is no such job.
 int32_t job_resume(uint16_t number);
+
+// How the program of the last run that ended with a non-zero status ended, followed by a line
+// feed as the error texts are: "Exit status 1", "Ended by signal 9 (SIGKILL)"; null where the
+// system tells nothing more than the status (DOS).
+const char* last_run_ending();
+
+// The console can put its cursor anywhere (POSIX: not on a terminal that takes no cursor
+// movement, TERM=dumb), as the pop-up list needs; the PC's always can.
+bool console_moves_cursor();
 #endif
 
 }  // namespace platform

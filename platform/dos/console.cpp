@@ -1,5 +1,6 @@
 // The text console: 80 columns and every row the text mode has (25, 43 or 50), foreground
-// colour over the background found at start, the cursor kept in the BIOS (page 0) so that
+// colour over the background each cell has (a program may have painted the screen), every row
+// cleared to its end before the first character written on it, the cursor kept in the BIOS (page 0) so that
 // it stays in step with what programs we start do.  Direct video writes the cells into
 // screen memory (DESQview's shadow buffer when it runs); otherwise the BIOS video services
 // draw them.  A program may leave the display in any state: at start and after each program
@@ -45,30 +46,6 @@ void fill_cells(uint16_t offset, uint16_t count, uint16_t cell) {
     for (uint16_t i = 0; i < count; ++i) far_write16(video_segment, uint16_t(offset + 2 * i), cell);
 }
 
-uint16_t blank() { return uint16_t(attribute << 8 | ' '); }
-
-void put_glyph(Position position, uint8_t character) {
-    if (direct_video) {
-        far_write16(video_segment, cell_offset(position.row, position.column), uint16_t(attribute << 8 | character));
-        return;
-    }
-    move_cursor(position);
-    video(uint16_t(0x0900 | character), attribute, 1);
-}
-
-void scroll_up() {
-    painted = true;
-    if (direct_video) {
-        for (uint16_t offset = 0; offset < cell_offset(rows - 1, 0); offset += 2)
-            far_write16(video_segment, offset, far_read16(video_segment, uint16_t(offset + columns * 2)));
-        fill_cells(cell_offset(rows - 1, 0), columns, blank());
-        return;
-    }
-    video(0x0601, uint16_t(attribute << 8), 0, (rows - 1) << 8 | (columns - 1));
-}
-
-void bell() { video(0x0e07); }
-
 // Character (low byte) and attribute (high byte) of one cell.
 uint16_t read_cell(Position position) {
     if (direct_video) return far_read16(video_segment, cell_offset(position.row, position.column));
@@ -85,6 +62,41 @@ void write_cell(Position position, uint16_t cell) {
     move_cursor(position);
     video(uint16_t(0x0900 | uint8_t(cell)), uint8_t(cell >> 8), 1);
 }
+
+// A character as it is written at a cell: in our foreground over the cell's background.
+uint16_t over(Position position, uint8_t character) {
+    return uint16_t(((read_cell(position) >> 8 & 0xf0) | (attribute & 0x0f)) << 8 | character);
+}
+
+void put_glyph(Position position, uint8_t character) { write_cell(position, over(position, character)); }
+
+// Blanks count cells from the position on, each keeping its background.
+void blank_cells(Position position, uint16_t count) {
+    if (direct_video) {
+        for (uint16_t i = 0; i < count; ++i, ++position.column) put_glyph(position, ' ');
+        return;
+    }
+    video(0x0900 | ' ', uint8_t(over(position, ' ') >> 8), count);
+}
+
+// The row that comes in takes the background the bottom row starts with.
+void scroll_up() {
+    painted = true;
+    uint16_t cell = over(Position{uint8_t(rows - 1), 0}, ' ');
+    if (direct_video) {
+        for (uint16_t offset = 0; offset < cell_offset(rows - 1, 0); offset += 2)
+            far_write16(video_segment, offset, far_read16(video_segment, uint16_t(offset + columns * 2)));
+        fill_cells(cell_offset(rows - 1, 0), columns, cell);
+        return;
+    }
+    video(0x0601, uint16_t(cell & 0xff00), 0, (rows - 1) << 8 | (columns - 1));
+}
+
+// Set when the cursor came onto a row by a line feed or a wrap: the first character written
+// there clears the row from it to its end first, so that no older text trails after ours.
+bool fresh_row = false;
+
+void bell() { video(0x0e07); }
 
 bool is_80_column_text(uint8_t mode, uint8_t mode_columns) {
     return (mode == 2 || mode == 3 || mode == 7) && mode_columns == columns;
@@ -114,6 +126,7 @@ void video_take_over() {
     } else if (page != 0) {
         video(0x0500);
     }
+    fresh_row = false;
     rows = bios_rows();
     Position position = bios_cursor();
     if (position.row >= rows || position.column >= columns) {
@@ -183,10 +196,13 @@ void write_bytes(const char* bytes, size_t length, Glyphs glyphs) {
         uint8_t byte = uint8_t(bytes[i]);
         bool control = glyphs == Glyphs::printable && (byte == 7 || byte == '\r' || byte == '\n');
         if (!control) {
+            if (fresh_row) blank_cells(position, uint16_t(columns - position.column));
+            fresh_row = false;
             put_glyph(position, byte);
             if (++position.column >= columns) {
                 position.column = 0;
                 ++position.row;
+                fresh_row = true;
             }
         } else if (byte == 7) {
             bell();
@@ -194,6 +210,7 @@ void write_bytes(const char* bytes, size_t length, Glyphs glyphs) {
             position.column = 0;
         } else {
             ++position.row;
+            fresh_row = true;
         }
         if (position.row >= rows) {
             scroll_up();
@@ -210,12 +227,16 @@ void console_write_glyphs(const char* bytes, size_t length) { write_bytes(bytes,
 
 bool case_sensitive_system() { return false; }
 
+// The whole screen takes the background under the cursor, the one the text has been written
+// on so far.
 void console_clear_screen() {
     painted = true;
+    fresh_row = false;
+    uint16_t cell = over(bios_cursor(), ' ');
     if (direct_video) {
-        fill_cells(0, columns * rows, blank());
+        fill_cells(0, columns * rows, cell);
     } else {
-        video(0x0600, uint16_t(attribute << 8), 0, (rows - 1) << 8 | (columns - 1));
+        video(0x0600, uint16_t(cell & 0xff00), 0, (rows - 1) << 8 | (columns - 1));
     }
     move_cursor(Position{0, 0});
 }
@@ -223,12 +244,8 @@ void console_clear_screen() {
 void console_clear_to_end_of_row() {
     Position position = bios_cursor();
     if (position.column >= columns) return;
-    uint16_t count = uint16_t(columns - position.column);
-    if (direct_video) {
-        fill_cells(cell_offset(position.row, position.column), count, blank());
-        return;
-    }
-    video(0x0900 | ' ', attribute, count);
+    blank_cells(position, uint16_t(columns - position.column));
+    move_cursor(position);
 }
 
 CursorPos console_cursor() {
@@ -238,6 +255,7 @@ CursorPos console_cursor() {
 
 void console_goto(CursorPos position) {
     if (position.row < 1 || position.row > rows || position.column < 1 || position.column > columns) return;
+    fresh_row = false;
     move_cursor(Position{uint8_t(position.row - 1), uint8_t(position.column - 1)});
 }
 

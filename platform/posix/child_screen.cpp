@@ -38,7 +38,13 @@ void ChildScreen::start() {
     rows_of_.resize(static_cast<size_t>(rows_));
     for (int row = 0; row < rows_; ++row) {
         rows_of_[row] = row;
-        for (int column = 0; column < columns_; ++column) at(row, column) = model.cell(row, column);
+        for (int column = 0; column < columns_; ++column) {
+            const CellLook* look = model.look(row, column);
+            Cell& cell = at(row, column);
+            cell.pc = model.cell(row, column);
+            cell.has_look = look != nullptr;
+            if (look) cell.look = *look;
+        }
     }
     primary_.clear();
     static const VTermStateCallbacks callbacks = {
@@ -117,17 +123,33 @@ void ChildScreen::finish() {
     interpret_pending();
     vterm_state_set_callbacks(state_, nullptr, nullptr);
     ScreenModel& model = screen();
-    if (rows_ != model.rows() || columns_ != model.columns()) model.resize(rows_, columns_);
-    for (int row = 0; row < rows_; ++row)
-        for (int column = 0; column < columns_; ++column) model.set_cell(row, column, at(row, column));
     VTermPos cursor;
     vterm_state_get_cursorpos(state_, &cursor);
+    if (!primary_.empty()) {
+        cells_ = primary_;
+        for (int row = 0; row < rows_; ++row) rows_of_[row] = row;
+        cursor = primary_cursor_;
+        left_alternate_ = true;
+    }
+    if (rows_ != model.rows() || columns_ != model.columns()) model.resize(rows_, columns_);
+    for (int row = 0; row < rows_; ++row)
+        for (int column = 0; column < columns_; ++column) {
+            const Cell& cell = at(row, column);
+            if (cell.has_look)
+                model.set_cell(row, column, cell.pc, cell.look);
+            else
+                model.set_cell(row, column, cell.pc);
+        }
     model.move_to(cursor.row, cursor.col);
     terminal_ = nullptr;
     state_ = nullptr;
 }
 
-void ChildScreen::fill(VTermRect rect, uint16_t value) {
+ChildScreen::Cell ChildScreen::blank() const {
+    return Cell{static_cast<uint16_t>(attribute_ << 8 | ' '), true, pen_look_};
+}
+
+void ChildScreen::fill(VTermRect rect, const Cell& value) {
     for (int row = std::max(rect.start_row, 0); row < std::min(rect.end_row, rows_); ++row)
         for (int column = std::max(rect.start_col, 0); column < std::min(rect.end_col, columns_); ++column)
             at(row, column) = value;
@@ -137,10 +159,16 @@ int ChildScreen::on_glyph(VTermGlyphInfo* info, VTermPos position, void* user) {
     auto* self = static_cast<ChildScreen*>(user);
     if (position.row < 0 || position.row >= self->rows_ || position.col < 0 || position.col >= self->columns_) return 1;
     uint8_t character = renditions::character_of(info->chars[0]);
-    self->at(position.row, position.col) = static_cast<uint16_t>(self->attribute_ << 8 | character);
-    // The second half of a wide character is a blank cell, as the PC would show it.
-    for (int extra = 1; extra < info->width && position.col + extra < self->columns_; ++extra)
-        self->at(position.row, position.col + extra) = static_cast<uint16_t>(self->attribute_ << 8 | ' ');
+    Cell& cell = self->at(position.row, position.col);
+    cell = Cell{static_cast<uint16_t>(self->attribute_ << 8 | character), true, self->pen_look_};
+    for (int i = 0; i < CellLook::kMaxCharacters && info->chars[i]; ++i) cell.look.characters[i] = info->chars[i];
+    cell.look.width = static_cast<uint8_t>(info->width > 1 ? 2 : 1);
+    // The second half of a wide character is a blank cell to the PC, of width 0 to the terminal.
+    for (int extra = 1; extra < info->width && position.col + extra < self->columns_; ++extra) {
+        Cell& half = self->at(position.row, position.col + extra);
+        half = Cell{static_cast<uint16_t>(self->attribute_ << 8 | ' '), true, self->pen_look_};
+        half.look.width = 0;
+    }
     return 1;
 }
 
@@ -194,7 +222,7 @@ int ChildScreen::on_pen_reset(void* user) {
     auto* self = static_cast<ChildScreen*>(user);
     self->pen_ = renditions::Pen{};
     vterm_state_get_default_colors(self->state_, &self->pen_.foreground, &self->pen_.background);
-    self->attribute_ = renditions::attribute_of(self->state_, self->pen_);
+    self->pen_changed();
     return 1;
 }
 
@@ -203,14 +231,23 @@ int ChildScreen::on_pen(VTermAttr attribute, VTermValue* value, void* user) {
     renditions::Pen& pen = self->pen_;
     switch (attribute) {
     case VTERM_ATTR_BOLD: pen.bold = value->boolean; break;
-    case VTERM_ATTR_UNDERLINE: pen.underline = value->number != 0; break;
+    case VTERM_ATTR_UNDERLINE: pen.underline_style = static_cast<uint8_t>(value->number); break;
+    case VTERM_ATTR_ITALIC: pen.italic = value->boolean; break;
+    case VTERM_ATTR_BLINK: pen.blink = value->boolean; break;
     case VTERM_ATTR_REVERSE: pen.reverse = value->boolean; break;
+    case VTERM_ATTR_STRIKE: pen.strike = value->boolean; break;
     case VTERM_ATTR_FOREGROUND: pen.foreground = value->color; break;
     case VTERM_ATTR_BACKGROUND: pen.background = value->color; break;
     default: return 1;
     }
-    self->attribute_ = renditions::attribute_of(self->state_, pen);
+    pen.underline = pen.underline_style != 0;
+    self->pen_changed();
     return 1;
+}
+
+void ChildScreen::pen_changed() {
+    attribute_ = renditions::attribute_of(state_, pen_);
+    pen_look_ = renditions::look_of(pen_);
 }
 
 int ChildScreen::on_property(VTermProp property, VTermValue* value, void* user) {
@@ -218,15 +255,16 @@ int ChildScreen::on_property(VTermProp property, VTermValue* value, void* user) 
     if (property != VTERM_PROP_ALTSCREEN) return 1;
     // The alternate screen (full-screen programs) starts blank; leaving it brings the main
     // screen back as it was.
-    std::vector<uint16_t> ordered(self->cells_.size());
+    std::vector<Cell> ordered(self->cells_.size());
     for (int row = 0; row < self->rows_; ++row)
         for (int column = 0; column < self->columns_; ++column)
             ordered[static_cast<size_t>(row * self->columns_ + column)] = self->at(row, column);
     for (int row = 0; row < self->rows_; ++row) self->rows_of_[row] = row;
     if (value->boolean) {
         self->primary_ = ordered;
+        vterm_state_get_cursorpos(self->state_, &self->primary_cursor_);
         self->fill(VTermRect{0, self->rows_, 0, self->columns_}, self->blank());
-    } else if (self->primary_.size() == self->cells_.size()) {
+    } else if (!self->primary_.empty()) {
         self->cells_ = self->primary_;
         self->primary_.clear();
     }
@@ -239,16 +277,28 @@ int ChildScreen::on_resize(int rows, int columns, VTermPos* delta, void* user) {
     VTermPos cursor;
     vterm_state_get_cursorpos(self->state_, &cursor);
     int shift = cursor.row >= rows ? cursor.row - rows + 1 : 0;
-    std::vector<uint16_t> cells(static_cast<size_t>(rows * columns), self->blank());
+    std::vector<Cell> cells(static_cast<size_t>(rows * columns), self->blank());
     for (int row = 0; row < rows && row + shift < self->rows_; ++row)
         for (int column = 0; column < std::min(columns, self->columns_); ++column)
             cells[static_cast<size_t>(row * columns + column)] = self->at(row + shift, column);
+    // The main screen behind the alternate one takes the new size too (its rows cut as the
+    // cursor it had asks), so that leaving the alternate screen brings it back.
+    if (!self->primary_.empty()) {
+        int primary_shift = self->primary_cursor_.row >= rows ? self->primary_cursor_.row - rows + 1 : 0;
+        std::vector<Cell> primary(static_cast<size_t>(rows * columns), self->blank());
+        for (int row = 0; row < rows && row + primary_shift < self->rows_; ++row)
+            for (int column = 0; column < std::min(columns, self->columns_); ++column)
+                primary[static_cast<size_t>(row * columns + column)] =
+                    self->primary_[static_cast<size_t>((row + primary_shift) * self->columns_ + column)];
+        self->primary_ = std::move(primary);
+        self->primary_cursor_.row -= primary_shift;
+        self->primary_cursor_.col = std::min(self->primary_cursor_.col, columns - 1);
+    }
     self->cells_ = std::move(cells);
     self->rows_ = rows;
     self->columns_ = columns;
     self->rows_of_.resize(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) self->rows_of_[row] = row;
-    self->primary_.clear();
     delta->row -= shift;
     return 1;
 }

@@ -28,8 +28,12 @@ public:
     void show(const char* bytes, size_t length);
     // The window changed size (the screen model already has the new one).
     void resize();
-    // The cells and the cursor back into the screen model, if anything was shown.
+    // The cells and the cursor back into the screen model, if anything was shown.  A child
+    // that ended on the alternate screen leaves the main one, as the terminal shows it once
+    // its modes are put back.
     void finish();
+    // The child ended on the alternate screen: the terminal is to be drawn again whole.
+    bool left_alternate() const { return left_alternate_; }
 
 private:
     static int on_glyph(VTermGlyphInfo* info, VTermPos position, void* user);
@@ -46,22 +50,35 @@ private:
     // that later lines push off the top is never drawn into the cells.
     void take_plain(const char* bytes, size_t length);
     void interpret_pending();
-    uint16_t& at(int row, int column) { return cells_[static_cast<size_t>(rows_of_[row] * columns_ + column)]; }
-    uint16_t blank() const { return static_cast<uint16_t>(attribute_ << 8 | ' '); }
-    void fill(VTermRect rect, uint16_t value);
+    // A cell as the screen model takes it: the PC cell the core sees, and what the terminal
+    // shows there (no look: a PC cell of kov's own, from before the child).
+    struct Cell {
+        uint16_t pc;
+        bool has_look;
+        CellLook look;
+    };
+    Cell& at(int row, int column) { return cells_[static_cast<size_t>(rows_of_[row] * columns_ + column)]; }
+    // An erased cell: no characters in the pen's colours and renditions, as libvterm's screen
+    // erases.
+    Cell blank() const;
+    void fill(VTermRect rect, const Cell& value);
+    void pen_changed();
 
     VTerm* terminal_ = nullptr;
     VTermState* state_ = nullptr;
     int rows_ = 0, columns_ = 0;
-    std::vector<uint16_t> cells_;
+    std::vector<Cell> cells_;
     std::vector<int> rows_of_;           // screen row -> row in cells_
-    std::vector<uint16_t> primary_;      // the main screen while the alternate one is shown
+    std::vector<Cell> primary_;          // the main screen while the alternate one is shown
+    VTermPos primary_cursor_{0, 0};      // and its cursor
     renditions::Pen pen_;
     uint8_t attribute_ = 0x07;           // the pen's
+    CellLook pen_look_{};                // the pen's colours and renditions
     bool plain_ = true;                  // nothing but text and line ends has come so far
     std::string pending_;                // plain text not interpreted yet
     int pending_lines_ = 0;              // its line feeds
     bool cut_ = false;                   // pending_ follows text pushed off the screen
+    bool left_alternate_ = false;
 };
 
 }  // namespace host

@@ -1,5 +1,9 @@
 // How errno values become the DOS error numbers the shell's texts are indexed by.
+#include <sys/wait.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/posix/host.h"
@@ -28,4 +32,29 @@ int dos_error(int errno_value) {
     return 5;  // anything else refused us access
 }
 
+namespace {
+int last_status = 0;
+}  // namespace
+
+void note_ended(int status) { last_status = status; }
+
 }  // namespace host
+
+namespace platform {
+
+const char* last_run_ending() {
+    static char text[48];
+    int status = host::last_status;
+    if (WIFEXITED(status)) {
+        std::snprintf(text, sizeof text, "Exit status %d\n", WEXITSTATUS(status));
+    } else if (WIFSIGNALED(status)) {
+        const char* name = sigabbrev_np(WTERMSIG(status));
+        std::snprintf(text, sizeof text, name ? "Ended by signal %d (SIG%s)\n" : "Ended by signal %d\n",
+                      WTERMSIG(status), name);
+    } else {
+        return nullptr;
+    }
+    return text;
+}
+
+}  // namespace platform

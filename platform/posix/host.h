@@ -33,6 +33,9 @@ void suspend_terminal();
 // cursor), then is drawn again whole.
 void follow_window();
 void repaint();
+// Draws the model's cells first to last of a row (0-based) where they are, wide characters
+// whole; the cursor is left behind them.
+void draw_cells(int row, int first, int last);
 
 bool input_is_terminal();
 bool output_is_terminal();
@@ -40,6 +43,12 @@ bool output_is_terminal();
 // not "dumb"); otherwise only the text is written.
 bool terminal_controls();
 bool monochrome();
+
+// On a terminal that cannot move its cursor (TERM=dumb): the terminal's cursor is where the
+// model's is (after a program, a clear); and the rows the model changed where the terminal
+// could not follow, shown again on a fresh row (flush_output does so before every wait).
+void terminal_follows_model();
+void show_changed_rows();
 
 // Buffered terminal output; flush before every wait.
 void emit(const char* bytes, size_t length);
@@ -50,6 +59,8 @@ void flush_output();
 void use_attribute(uint8_t attribute);
 // The attribute the terminal's rendition stands for now.
 uint8_t terminal_attribute();
+// The terminal was given a rendition of another's: the next use_attribute sends its own.
+void forget_rendition();
 void emit_cursor_position(int row, int column);  // 0-based
 void emit_cursor_shape();
 // A control sequence, left out when the terminal takes none.
@@ -178,6 +189,8 @@ void reap_jobs();
 void end_jobs();
 // What run_program and job_resume set for last_run_stopped().
 void note_stopped(bool stopped);
+// The wait status of the program that ended last (errors.cpp), for last_run_ending.
+void note_ended(int status);
 
 // ---- keys (keyboard.cpp)
 

@@ -232,6 +232,8 @@ int32_t follow(host::StoppedJob& job, bool keys_from_terminal) {
         {
             host::ChildScreen child_screen;
             status = relay(job.pid, job.output, child_screen, keys, keys_from_terminal, resized);
+            child_screen.finish();
+            if (child_screen.left_alternate()) resized = true;
         }
         if (on_session_terminal)
             host::keys_typed_ahead(host::take_back_terminal(WIFSIGNALED(status), keys.any,
@@ -248,6 +250,7 @@ int32_t follow(host::StoppedJob& job, bool keys_from_terminal) {
     if (resized) host::repaint();
     bool stopped = WIFSTOPPED(status);
     host::note_stopped(stopped);
+    host::note_ended(status);
     if (stopped)
         host::keep_stopped(std::move(job));
     else if (job.output >= 0 && !on_session_terminal)

@@ -90,6 +90,101 @@ uint8_t attribute_of(const VTermState* state, const Pen& pen) {
                    pen.underline, pen.reverse, false);
 }
 
+namespace {
+
+uint32_t colour_of(const VTermColor& colour) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return CellLook::kDefaultColour;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return CellLook::kIndexed | colour.indexed.idx;
+    return CellLook::kRgb | static_cast<uint32_t>(colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue);
+}
+
+uint8_t renditions_of(bool bold, bool italic, bool blink, bool reverse, bool strike) {
+    return static_cast<uint8_t>((bold ? CellLook::bold : 0) | (italic ? CellLook::italic : 0) |
+                                (blink ? CellLook::blink : 0) | (reverse ? CellLook::reverse : 0) |
+                                (strike ? CellLook::strike : 0));
+}
+
+void add_colour(std::string& text, uint32_t colour, int base, int bright_base, int extended) {
+    if (colour == CellLook::kDefaultColour) return;
+    uint32_t value = colour & 0xFFFFFF;
+    if ((colour & ~0xFFFFFFu) == CellLook::kIndexed) {
+        if (value < 8)
+            text += ";" + std::to_string(base + static_cast<int>(value));
+        else if (value < 16)
+            text += ";" + std::to_string(bright_base + static_cast<int>(value) - 8);
+        else
+            text += ";" + std::to_string(extended) + ";5;" + std::to_string(value);
+        return;
+    }
+    text += ";" + std::to_string(extended) + ";2;" + std::to_string(value >> 16) + ";" +
+            std::to_string(value >> 8 & 0xFF) + ";" + std::to_string(value & 0xFF);
+}
+
+void add_utf8(std::string& text, uint32_t codepoint) {
+    if (codepoint < 0x80) {
+        text += static_cast<char>(codepoint);
+    } else if (codepoint < 0x800) {
+        text += static_cast<char>(0xC0 | codepoint >> 6);
+        text += static_cast<char>(0x80 | (codepoint & 0x3F));
+    } else if (codepoint < 0x10000) {
+        text += static_cast<char>(0xE0 | codepoint >> 12);
+        text += static_cast<char>(0x80 | (codepoint >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (codepoint & 0x3F));
+    } else if (codepoint < 0x110000) {
+        text += static_cast<char>(0xF0 | codepoint >> 18);
+        text += static_cast<char>(0x80 | (codepoint >> 12 & 0x3F));
+        text += static_cast<char>(0x80 | (codepoint >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (codepoint & 0x3F));
+    }
+}
+
+}  // namespace
+
+CellLook look_of(const Pen& pen) {
+    CellLook look{};
+    look.foreground = colour_of(pen.foreground);
+    look.background = colour_of(pen.background);
+    look.width = 1;
+    look.renditions = renditions_of(pen.bold, pen.italic, pen.blink, pen.reverse, pen.strike);
+    look.underline = pen.underline_style;
+    return look;
+}
+
+CellLook look_of(const VTermScreenCell& cell) {
+    CellLook look{};
+    // libvterm marks the right half of a wide character with a first character of -1.
+    bool right_half = cell.chars[0] == static_cast<uint32_t>(-1);
+    for (int i = 0; !right_half && i < CellLook::kMaxCharacters && i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i)
+        look.characters[i] = cell.chars[i];
+    look.foreground = colour_of(cell.fg);
+    look.background = colour_of(cell.bg);
+    look.width = static_cast<uint8_t>(right_half ? 0 : cell.width);
+    look.renditions =
+        renditions_of(cell.attrs.bold, cell.attrs.italic, cell.attrs.blink, cell.attrs.reverse, cell.attrs.strike);
+    look.underline = static_cast<uint8_t>(cell.attrs.underline);
+    return look;
+}
+
+std::string sgr(const CellLook& look, bool monochrome) {
+    std::string text = "\x1b[0";
+    static const char* const kRenditions[] = {";1", ";3", ";5", ";7", ";9"};
+    for (int bit = 0; bit < 5; ++bit)
+        if (look.renditions & (1 << bit)) text += kRenditions[bit];
+    static const char* const kUnderlines[] = {"", ";4", ";21", ";4:3"};
+    text += kUnderlines[look.underline & 3];
+    if (!monochrome) {
+        add_colour(text, look.foreground, 30, 90, 38);
+        add_colour(text, look.background, 40, 100, 48);
+    }
+    return text + "m";
+}
+
+std::string characters_of(const CellLook& look) {
+    std::string text;
+    for (int i = 0; i < CellLook::kMaxCharacters && look.characters[i]; ++i) add_utf8(text, look.characters[i]);
+    return text.empty() ? " " : text;
+}
+
 uint8_t character_of(const VTermScreenCell& cell) { return character_of(cell.chars[0]); }
 
 uint8_t character_of(uint32_t codepoint) {

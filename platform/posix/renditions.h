@@ -9,6 +9,8 @@
 
 #include <vterm.h>
 
+#include "platform/screen_model.h"
+
 namespace renditions {
 
 // The select-graphic-rendition sequence for a PC attribute (background << 4 | foreground).
@@ -25,8 +27,19 @@ uint8_t attribute_of(const VTermScreen* screen, const VTermScreenCell& cell, boo
 struct Pen {
     VTermColor foreground, background;
     bool bold = false, underline = false, reverse = false;
+    bool italic = false, blink = false, strike = false;
+    uint8_t underline_style = 0;  // libvterm's: 1 single, 2 double, 3 curly
 };
 uint8_t attribute_of(const VTermState* state, const Pen& pen);
+
+// What the terminal shows, kept whole: the pen's colours and renditions (no characters, width
+// 1), and a libvterm screen's cell.
+CellLook look_of(const Pen& pen);
+CellLook look_of(const VTermScreenCell& cell);
+// The select-graphic-rendition sequence of a look (no colours in monochrome), and its
+// characters as UTF-8 (a blank when it has none).
+std::string sgr(const CellLook& look, bool monochrome);
+std::string characters_of(const CellLook& look);
 
 // The CP437 byte of a libvterm cell ("?" when code page 437 has no such character).
 uint8_t character_of(const VTermScreenCell& cell);

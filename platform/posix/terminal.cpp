@@ -50,10 +50,23 @@ bool ask(Answer& answer, bool (*question)()) {
     return answer == Answer::yes;
 }
 
+// What a program may leave switched on, put back as kov keeps it: the cursor shown, the main
+// screen, no scroll region, no insert mode, normal cursor and keypad keys, no mouse or focus
+// reports, wrap on.  Leaving the alternate screen and dropping the scroll region both move the
+// cursor, so each comes with the cursor saved just before (and restored after), which leaves
+// it where it was when neither was on.
+constexpr const char kModesBack[] =
+    "\x1b[?25h\x1b" "7\x1b[?1049l\x1b" "7\x1b[r\x1b" "8\x1b[4l\x1b[?1l\x1b>"
+    "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+    "\x1b[?7h";
+
 // Only what is safe in a signal handler: the modes back and the renditions reset.
 void restore_modes() {
     static const char reset[] = "\x1b[0m\x1b[0 q\x1b[?2004l";
-    if (controls == Answer::yes) write_all(STDOUT_FILENO, reset, sizeof reset - 1);
+    if (controls == Answer::yes) {
+        write_all(STDOUT_FILENO, kModesBack, sizeof kModesBack - 1);
+        write_all(STDOUT_FILENO, reset, sizeof reset - 1);
+    }
     if (modes_changed) tcsetattr(tty_fd, TCSADRAIN, &saved_modes);
     modes_changed = false;
 }
@@ -236,17 +249,26 @@ bool take_interrupt() {
     return true;
 }
 
+namespace {
+
+void write_pending() {
+    write_all(STDOUT_FILENO, pending.data(), pending.size());
+    pending.clear();
+}
+
+}  // namespace
+
 void emit(const char* bytes, size_t length) {
     pending.append(bytes, length);
-    if (pending.size() > 8192) flush_output();
+    if (pending.size() > 8192) write_pending();
 }
 
 void emit(const std::string& text) { emit(text.data(), text.size()); }
 
 void flush_output() {
+    show_changed_rows();
     if (pending.empty()) return;
-    write_all(STDOUT_FILENO, pending.data(), pending.size());
-    pending.clear();
+    write_pending();
 }
 
 void use_attribute(uint8_t attribute) {
@@ -254,6 +276,8 @@ void use_attribute(uint8_t attribute) {
     emit(renditions::sgr(attribute, monochrome()));
     known_attribute = attribute;
 }
+
+void forget_rendition() { known_attribute = -1; }
 
 uint8_t terminal_attribute() { return known_attribute < 0 ? 0x07 : static_cast<uint8_t>(known_attribute); }
 
@@ -333,6 +357,46 @@ void follow_window() {
     if (rows != the_screen.rows() || columns != the_screen.columns()) the_screen.resize(rows, columns);
 }
 
+namespace {
+
+bool wide_start(int row, int column) {
+    const CellLook* look = the_screen.look(row, column);
+    return look && look->width == 2;
+}
+
+bool wide_end(int row, int column) {
+    const CellLook* look = the_screen.look(row, column);
+    return look && look->width == 0;
+}
+
+}  // namespace
+
+void draw_cells(int row, int first, int last) {
+    if (!terminal_controls()) return;
+    // A wide character is drawn whole, from its first cell; one whose other half is not in
+    // the model beside it (a pop-up's frame over that half) shows a blank, never half a glyph.
+    if (first > 0 && wide_end(row, first) && wide_start(row, first - 1)) --first;
+    if (last + 1 < the_screen.columns() && wide_start(row, last) && wide_end(row, last + 1)) ++last;
+    emit_cursor_position(row, first);
+    std::string rendition;
+    for (int column = first; column <= last; ++column) {
+        const CellLook* look = the_screen.look(row, column);
+        if (!look) {
+            use_attribute(the_screen.attribute_at(row, column));
+            emit_glyph(the_screen.character(row, column));
+            rendition.clear();
+            continue;
+        }
+        std::string wanted = renditions::sgr(*look, monochrome());
+        if (wanted != rendition) emit(wanted);
+        rendition = wanted;
+        known_attribute = -1;
+        bool whole = look->width == 2 && column + 1 < the_screen.columns() && wide_end(row, column + 1);
+        emit(look->width == 1 || whole ? renditions::characters_of(*look) : std::string(" "));
+        if (whole) ++column;
+    }
+}
+
 void repaint() {
     follow_window();
     if (!terminal_controls()) return;
@@ -340,13 +404,7 @@ void repaint() {
     emit("\x1b[H\x1b[2J");
     // Rows are cut at the window's edge rather than wrapped.
     emit("\x1b[?7l");
-    for (int row = 0; row < the_screen.rows(); ++row) {
-        emit_cursor_position(row, 0);
-        for (int column = 0; column < the_screen.columns(); ++column) {
-            use_attribute(the_screen.attribute_at(row, column));
-            emit_glyph(the_screen.character(row, column));
-        }
-    }
+    for (int row = 0; row < the_screen.rows(); ++row) draw_cells(row, 0, the_screen.columns() - 1);
     emit("\x1b[?7h");
     use_attribute(the_screen.attribute());
     emit_cursor_position(the_screen.row(), the_screen.column());
@@ -354,7 +412,12 @@ void repaint() {
 }
 
 void resume_terminal() {
+    terminal_follows_model();
     known_attribute = -1;
+    // Origin mode too, which the cursor saved and restored would bring back; it moves the
+    // cursor, which is placed below.
+    emit_control("\x1b[?6l");
+    emit_control(kModesBack);
     use_attribute(the_screen.attribute());
     emit_cursor_shape();
     emit_cursor_position(the_screen.row(), the_screen.column());

@@ -10,6 +10,7 @@ Exit status 0 when every case holds; each failure is printed with the screen or 
 import argparse
 import os
 import pty
+import re
 import select
 import shutil
 import signal
@@ -17,8 +18,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
-from host_resize_test import Window
+from host_resize_test import TIMEOUT_SECONDS as TIMEOUT, Window
 
 PASTE_BYTES = 1 << 20
 
@@ -438,7 +440,154 @@ def a_failed_poll_leaves_no_zombie(window, directory):
     window.wait_for(has_row("still here"), "kov after the failed wait")
 
 
+# Rows of wide characters, a combining mark, an emoji, the euro, 256 colours, truecolor and
+# renditions, each row shifted one more column, so that the RECALL window's left edge (column
+# 10) cuts a wide character's left half on some rows and its right half on others.
+RICH = ("i=0\nwhile [ $i -lt 26 ]; do\n  pad=$(printf '%*s' $((i % 5)) '' | tr ' ' x)\n"
+        "  printf '%s\\346\\227\\245\\346\\234\\254\\350\\252\\236 e\\314\\201 \\360\\237\\230\\200 \\342\\202\\254 "
+        "\\033[38;5;208mor\\033[48;2;10;200;30mtc\\033[0m \\033[3;9mit\\033[0m %d\\n' \"$pad\" $i\n"
+        "  i=$((i+1))\ndone\n")
+
+
+def coloured_rows(window):
+    return window.tmux("capture-pane", "-p", "-e", "-t", window.target).rstrip("\n").split("\n")
+
+
+def programs_cells_come_back_whole(window, directory):
+    script(directory, "rich", RICH)
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("./rich")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and any(row.endswith(" 25") for row in rows), "the rows")
+    before = coloured_rows(window)
+    window.type("recall")
+    window.wait_for(lambda rows: any("╔" in row for row in rows), "the RECALL window")
+    time.sleep(0.2)
+    # The frame's left edge stands in column 10 on every row: a wide character it covers half
+    # of leaves a blank, not half a glyph that pushes the edge aside.
+    def display_column(row, character):
+        column = 0
+        for c in row:
+            if c == character:
+                return column
+            if not unicodedata.combining(c):
+                column += 2 if unicodedata.east_asian_width(c) in "WF" else 1
+        return None
+    shown = window.rows()
+    edges = [display_column(row, "║") for row in shown if "║" in row]
+    if not edges or any(column != 9 for column in edges):
+        raise AssertionError(f"the frame's left edge moved: columns {edges}\n{window.screen()}")
+    window.tmux("send-keys", "-t", window.target, "Escape")
+    window.wait_for(lambda rows: not any("╔" in row for row in rows), "the RECALL window to close")
+    time.sleep(0.2)
+    after = coloured_rows(window)
+    # What was under the window is back, one row higher: the next prompt came below.
+    if after[:-2] != before[1:-1]:
+        changed = [f"{a!r}\n  where it was {b!r}" for a, b in zip(after[:-2], before[1:-1]) if a != b]
+        raise AssertionError("RECALL did not put back the program's cells:\n" + "\n".join(changed[:4]))
+    # Drawn again from kov's screen after a resize, every cell as the program left it; the
+    # line is shown again on a row of its own below.  Blanks differ at most in the foreground
+    # they are written in, which shows nowhere: the renditions before and after the text go.
+    window.resize(90, 25)
+    window.wait_for(lambda rows: rows[-3:-1] == ["KOV$", "KOV$"] or rows[-2:] == ["KOV$", "KOV$"], "the redraw")
+    time.sleep(0.3)
+    redrawn = coloured_rows(window)
+    edges = re.compile(r"^(\x1b\[[0-9;]*m)+|(\x1b\[[0-9;]*m)+$")
+    def cells(row):
+        return edges.sub("", edges.sub("", row).rstrip(" "))
+    shown, kept = [cells(row) for row in redrawn[:-3]], [cells(row) for row in after[1:-2]]
+    if shown != kept:
+        changed = [f"{a!r}\n  where it was {b!r}" for a, b in zip(shown, kept) if a != b]
+        raise AssertionError("the resize redraw lost the program's cells:\n" + "\n".join(changed[:4]))
+
+
+def a_full_screen_program_resized(window, directory):
+    with open(os.path.join(directory, "big.txt"), "w") as handle:
+        handle.write("".join(f"big line {n}\n" for n in range(1, 501)))
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("say before less")
+    window.type("less big.txt")
+    window.wait_for(has_row("big line 20"), "less's page")
+    window.resize(70, 20)
+    window.wait_for(lambda rows: len(rows) <= 21 and has_row("big line 15")(rows), "less's page at 70x20")
+    window.tmux("send-keys", "-t", window.target, "q")
+    # The main screen as it was, the prompt below the command: none of less's page stays.
+    window.wait_for(lambda rows: last_row(rows) == "KOV$", "the prompt after less")
+    time.sleep(0.3)
+    rows = [row.rstrip() for row in window.rows()]
+    at = rows.index("KOV$less big.txt") if "KOV$less big.txt" in rows else -1
+    if at < 0 or "before less" not in rows[:at] or any(row.startswith("big line") for row in rows) \
+            or [row for row in rows[at + 1:] if row] != ["KOV$"]:
+        raise AssertionError(f"less's page is left after a resize\n{window.screen()}")
+
+
+# The outer terminal's modes as tmux reports them, and as kov keeps them in a window of 25
+# rows: cursor shown, main screen, no scroll region, normal cursor and keypad keys, no mouse
+# reports, wrap on, no insert mode.
+MODES = ("cursor #{cursor_flag} alternate #{alternate_on} region #{scroll_region_upper}-#{scroll_region_lower} "
+         "cursor-keys #{keypad_cursor_flag} keypad #{keypad_flag} mouse #{mouse_any_flag} wrap #{wrap_flag} "
+         "insert #{insert_flag}")
+KOVS_MODES = "cursor 1 alternate 0 region 0-24 cursor-keys 0 keypad 0 mouse 0 wrap 1 insert 0"
+# A program that switches all of them and ends so.
+CARELESS = "printf '\\033[?25l\\033[?1049h\\033[3;10r\\033[?1h\\033=\\033[?1000h\\033[?7l\\033[4h'\n"
+
+
+def modes(window):
+    return window.tmux("display-message", "-p", "-t", window.target, MODES).strip()
+
+
+def wait_for_modes(window, what):
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline and modes(window) != KOVS_MODES:
+        time.sleep(0.05)
+    if modes(window) != KOVS_MODES:
+        raise AssertionError(f"{what}: the terminal is left with {modes(window)}\n{window.screen()}")
+
+
+def modes_come_back_after_programs(window, directory):
+    window.wait_for(at_prompt, "the first prompt")
+    window.type("say before")
+    window.type("tput civis")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$", "the prompt after tput civis")
+    wait_for_modes(window, "after tput civis")
+    script(directory, "careless", CARELESS)
+    window.type("./careless")
+    window.wait_for(lambda rows: last_row(rows) == "KOV$" and has_row("KOV$./careless")(rows), "the prompt after it")
+    wait_for_modes(window, "after a program that left every mode on")
+    # The main screen, as kov had it, with the prompt below.
+    if not has_row("before")(window.rows()):
+        raise AssertionError(f"the main screen is not back\n{window.screen()}")
+
+
+def modes_come_back_when_kov_ends(how):
+    def case(window, directory):
+        window.wait_for(at_prompt, "the first prompt")
+        script(directory, "careless", CARELESS + "echo $$ > careless.pid\nsleep 30\n")
+        if how == "exit":
+            script(directory, "careless", CARELESS)
+        window.type("./careless")
+        if how == "exit":
+            window.wait_for(lambda rows: last_row(rows) == "KOV$", "the prompt after the program")
+            window.type("exit")
+        else:
+            pid_in(directory, "careless.pid")
+            time.sleep(0.2)
+            kov = started_kov(window)
+            # SIGTERM reaches kov through the process it was started as; SIGKILL gives kov no
+            # say, and that process puts the terminal back.
+            target = kov if how == "term" else children(kov)[0]
+            os.kill(target, signal.SIGTERM if how == "term" else signal.SIGKILL)
+        window.wait_for(lambda rows: any("after kov" in row for row in rows), "the shell after kov")
+        wait_for_modes(window, f"after kov ended by {how}")
+    return case
+
+
 TMUX_CASES = {
+    "resize-full-screen": (a_full_screen_program_resized, 80, 25),
+    "rich-cells": (programs_cells_come_back_whole, 80, 25),
+    "modes-programs": (modes_come_back_after_programs, 80, 25),
+    "modes-exit": (modes_come_back_when_kov_ends("exit"), 80, 25),
+    "modes-signal": (modes_come_back_when_kov_ends("term"), 80, 25),
+    "modes-killed": (modes_come_back_when_kov_ends("kill"), 80, 25),
     "ctrl-c": (ctrl_c_stops_a_flood, 80, 25),
     "type-ahead": (keys_typed_ahead_are_kept, 80, 25),
     "ctrl-c-command-files": (ctrl_c_stops_command_files, 80, 25),
@@ -509,15 +658,28 @@ class Pty:
 
 
 def a_dumb_terminal_gets_no_controls(kov, directory):
+    """TERM=dumb: no control sequence at all; an edit inside the line shows the line again on
+    a fresh row, as it now stands; RECALL says it cannot show its window."""
     run = Pty([kov], environment(TERM="dumb"), directory)
     run.pump(0.5)
-    for keys in (b"echo hi\r", b"recall\r", b"\x1b", b"exit\r"):
+    for keys in (b"echo hi\r", b"say abc", b"\x1b[D", b"\x1b[D", b"X", b"\r", b"recall\r", b"exit\r"):
         os.write(run.master, keys)
         run.pump(0.3)
-    _, status = os.waitpid(run.pid, 0)
+    deadline = time.time() + 10
+    while os.waitpid(run.pid, os.WNOHANG) == (0, 0):
+        if time.time() > deadline:
+            os.kill(run.pid, signal.SIGKILL)
+            os.waitpid(run.pid, 0)
+            break
+        run.pump(0.1)
     os.close(run.master)
     if b"hi" not in run.output or b"KOV-I-Alldone" not in run.output:
-        raise AssertionError(f"kov did not run: {run.output!r}")
+        raise AssertionError(f"kov did not run to its end: {run.output!r}")
+    rows = run.output.replace(b"\n\r", b"\r\n").split(b"\r\n")
+    if b"KOV$say aXbc" not in rows or b"aXbc" not in rows or any(b"abcX" in row for row in rows):
+        raise AssertionError(f"the edited line is not shown as it stands: {run.output!r}")
+    if b"KOV-W-NOCURSOR, RECALL needs a terminal that can move its cursor" not in rows:
+        raise AssertionError(f"RECALL does not say it needs a cursor: {run.output!r}")
     if b"\x1b" in run.output:
         at = run.output.index(b"\x1b")
         raise AssertionError(f"control sequences for TERM=dumb: ...{run.output[max(0, at - 40):at + 20]!r}")

@@ -436,6 +436,9 @@ size_t job_count() { return current->jobs.size(); }
 Job job_at(size_t index) { return Job{current->jobs[index].first, current->jobs[index].second.c_str()}; }
 bool last_run_stopped() { return current->stopped_last; }
 uint32_t job_stops() { return current->job_stops; }
+// Programs here end with a status alone, as on DOS.
+const char* last_run_ending() { return nullptr; }
+bool console_moves_cursor() { return true; }
 
 namespace {
 

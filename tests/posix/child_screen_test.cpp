@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/posix/child_screen.h"
@@ -58,6 +59,11 @@ TEST(ChildScreen, CellsAndCursorAsLibvtermScreenHasThem) {
         {"tabs, backspaces and bells in a flood", lines(90, "\r\n", "a\tb\bc\a")},
         {"erasing in the reverse rendition", lines(40, "\r\n") + "\x1b[7m\x1b[2J\x1b[5;5Hx\x1b[J\x1b[0m"},
         {"wide characters and box drawing", lines(70, "\r\n", "\xe4\xb8\xad|\xe2\x95\x94|")},
+        {"combining marks, emoji and the euro",
+         lines(10, "\r\n", "e\xcc\x81" "a\xcc\x88\xcc\xa3|\xf0\x9f\x98\x80|\xe2\x82\xac|")},
+        {"256 colours, truecolor and renditions",
+         lines(5, "\r\n") + "\x1b[38;5;208mo\x1b[48;5;27mb\x1b[38;2;1;2;3;48;2;250;128;7mt\x1b[0m\x1b[3;9;5mi"
+         "\x1b[4:3mc\x1b[21md\x1b[0;1;92;104mB\x1b[48;5;52m\x1b[K\x1b[0m\r\n"},
     };
     QuietOutput quiet;
     for (const OutputCase& output : cases) {
@@ -89,6 +95,33 @@ TEST(ChildScreen, CellsAndCursorAsLibvtermScreenHasThem) {
                         ++differences;
                         ADD_FAILURE() << "row " << row << " column " << column << ": " << std::hex
                                       << model.cell(row, column) << " where libvterm has " << expected;
+                    }
+                    // What the terminal shows, whole: a cell the child never wrote stays kov's
+                    // blank; every other has libvterm's characters, width, colours, renditions.
+                    const CellLook* look = model.look(row, column);
+                    CellLook wanted = renditions::look_of(cell);
+                    if (!look) {
+                        if (wanted.characters[0] != 0 || wanted.foreground != CellLook::kDefaultColour ||
+                            wanted.background != CellLook::kDefaultColour) {
+                            ++differences;
+                            ADD_FAILURE() << "row " << row << " column " << column << ": no look where libvterm has "
+                                          << renditions::sgr(wanted, false).substr(1)
+                                          << renditions::characters_of(wanted);
+                        }
+                        continue;
+                    }
+                    bool same = std::equal(look->characters, look->characters + CellLook::kMaxCharacters,
+                                           wanted.characters) &&
+                                look->width == wanted.width && look->foreground == wanted.foreground &&
+                                look->background == wanted.background && look->renditions == wanted.renditions &&
+                                look->underline == wanted.underline;
+                    if (!same) {
+                        ++differences;
+                        ADD_FAILURE() << "row " << row << " column " << column << ": "
+                                      << renditions::sgr(*look, false).substr(1) << renditions::characters_of(*look)
+                                      << " width " << int{look->width} << " where libvterm has "
+                                      << renditions::sgr(wanted, false).substr(1) << renditions::characters_of(wanted)
+                                      << " width " << int{wanted.width};
                     }
                 }
             }

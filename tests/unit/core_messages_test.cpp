@@ -60,7 +60,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
 TEST_F(Messages, HostCatalogueTextsCarryTheirIdentAndSeverity) {
     const std::pair<HostMsg, const char*> idents[] = {
         {HostMsg::STOPPED, "I-STOPPED"}, {HostMsg::NOJOBS, "I-NOJOBS"},   {HostMsg::NOJOB, "W-NOJOB"},
-        {HostMsg::JOBSLEFT, "W-JOBSLEFT"}, {HostMsg::NOPTY, "W-NOPTY"},
+        {HostMsg::JOBSLEFT, "W-JOBSLEFT"}, {HostMsg::NOPTY, "W-NOPTY"},   {HostMsg::NOCURSOR, "W-NOCURSOR"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(HostMsg::count));
     for (const auto& [id, ident] : idents) {

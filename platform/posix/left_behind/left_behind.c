@@ -87,7 +87,11 @@ static long number_of(const char* text) {
 static int digit(char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; }
 
 static void put_back_terminal(void) {
-    static const char sequence[] = "\x1b[0m\x1b[0 q\x1b[?2004l";
+    /* kov's modes, as terminal.cpp puts them back (kModesBack), then the rendition. */
+    static const char sequence[] =
+        "\x1b[?25h\x1b" "7\x1b[?1049l\x1b" "7\x1b[r\x1b" "8\x1b[4l\x1b[?1l\x1b>"
+        "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1004l\x1b[?1005l\x1b[?1006l\x1b[?1015l"
+        "\x1b[?7h\x1b[0m\x1b[0 q\x1b[?2004l";
     if (reset) call(SYS_write, 1, (long)sequence, sizeof sequence - 1, 0);
     if (modes_known) call(SYS_ioctl, tty, TCSETSW, (long)modes, 0);
 }
