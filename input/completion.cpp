@@ -164,7 +164,8 @@ __attribute__((noinline)) bool translate_logical(char* folder) {
 
 // Fills scan's two names from every source that the word's place offers.
 void run_scan(Scan& scan, const char* line, int32_t word_start, int32_t from) {
-    char folder[kName];
+    // Off the stack, which the folder searches below this frame need; a scan never nests.
+    static char folder[kName];
     uint32_t folder_length = static_cast<uint32_t>(from - word_start);
     if (folder_length >= kName) return;
     for (uint32_t i = 0; i < folder_length; ++i) folder[i] = line[word_start + i];

@@ -34,7 +34,9 @@ bool runs(const char* name) {
 }  // namespace
 
 bool search_folder(const char* folder, FolderVisitor visit, void* context) {
-    char pattern[80];
+    // Kept off the small stack: a search is never started inside another one, and the
+    // visitor runs deep below it.
+    static char pattern[80];
     size_t length = 0;
     for (; folder[length]; ++length) {
         if (length + 5 > sizeof pattern) return false;
@@ -44,8 +46,8 @@ bool search_folder(const char* folder, FolderVisitor visit, void* context) {
     const char* all = "*.*";
     for (size_t i = 0; i < 4; ++i) pattern[length + i] = all[i];
 
-    // On the stack, which is in our segment: it is needed only while this search runs.
-    FindArea find_area;
+    // In our segment, as DOS wants it; needed only while this search runs.
+    static FindArea find_area;
     call(0x21, 0x1a00, 0, 0, offset_of(&find_area));
     // Folders and plain files; hidden and system files stay out, as DIR leaves them out.
     bool found = call(0x21, 0x4e00, 0, kDirectoryBit, offset_of(pattern));

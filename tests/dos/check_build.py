@@ -54,27 +54,30 @@ def worst_depth(frames, calls, root):
     best, recursive = {}, set()
     on_path = set()
 
+    # A result is kept only when no call in it went back to a function still on the path: a
+    # result cut short by such a call depends on the path it was reached by.
     def visit(name):
         if name in best:
-            return best[name]
+            return best[name] + (False,)
         if name in on_path:
             recursive.add(name)
-            return (0, [])
+            return (0, [], True)
         on_path.add(name)
-        deepest = (0, [])
-        for callee in calls.get(name, ()):
+        deepest, cut = (0, []), False
+        for callee in sorted(calls.get(name, ())):
             depth = visit(callee)
+            cut |= depth[2]
             if depth[0] > deepest[0]:
-                deepest = depth
+                deepest = depth[:2]
         on_path.discard(name)
-        # Each call also pushes a 4-byte return address (the placeholder is no call of its own).
         own = 0 if name == indirect else frames.get(name, 0) + 4
         result = (own + deepest[0], [name] + deepest[1])
-        best[name] = result
-        return result
+        if not cut:
+            best[name] = result
+        return result + (cut,)
 
     sys.setrecursionlimit(100000)
-    return visit(root) + (recursive,)
+    return visit(root)[:2] + (recursive,)
 
 
 def map_symbol(map_text, symbol):
