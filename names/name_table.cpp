@@ -41,7 +41,19 @@ void write_head(NameRef entry, const Head& head) { platform::names_write(entry, 
 NameRef name_place(NameRef entry) { return entry + sizeof(Head); }
 NameRef value_place(NameRef entry, const Head& head) { return entry + sizeof(Head) + head.name_length; }
 
-uint16_t entry_size(const Head& head) { return uint16_t(sizeof(Head) + head.name_length + head.value_room); }
+// A descent reads the head and the name's first kPeek characters at once, so a piece is never
+// shorter than that.
+constexpr uint16_t kPeek = 8;
+
+uint16_t entry_size(const Head& head) {
+    uint16_t size = uint16_t(sizeof(Head) + head.name_length + head.value_room);
+    return size < sizeof(Head) + kPeek ? uint16_t(sizeof(Head) + kPeek) : size;
+}
+
+struct [[gnu::packed]] Peek {
+    Head head;
+    char start[kPeek];
+};
 
 // The entry's name, ended by a zero, in a near area.
 void read_name(NameRef entry, const Head& head, char* name) {
@@ -142,6 +154,20 @@ TextBuf<kLongestName + 1> folded_typed;
 
 // The name of the entry being compared.
 char entry_name[kLongestName + 1];
+
+// The name order between an entry's name and a folded typed one, from its peeked start where
+// that decides it.
+int compare_peeked(NameRef entry, const Peek& peek, const char* typed) {
+    uint8_t length = peek.head.name_length;
+    for (uint8_t i = 0; i < length && i < kPeek; ++i) {
+        unsigned char s = static_cast<unsigned char>(peek.start[i]);
+        unsigned char t = static_cast<unsigned char>(typed[i]);
+        if (s != t) return s < t ? -1 : 1;
+    }
+    if (length <= kPeek) return typed[length] ? -1 : 0;
+    read_name(entry, peek.head, entry_name);
+    return compare_folded_names(entry_name + kPeek, typed + kPeek);
+}
 
 void fill_node(NameNode& node, NameRef entry, const Head& head, const char* name) {
     text_copy(node.name, name, sizeof node.name);
@@ -253,12 +279,14 @@ int32_t NAME_LOOKUP(const NameTable& table, const char* typed, const char** valu
     NodeStack& stack = lookup_stack;
     stack.top = 0;
     for (NameRef at = table.root; at;) {
-        Head head = read_head(at);
-        read_name(at, head, entry_name);
-        int order = compare_folded_names(entry_name, folded);
+        Peek peek;
+        platform::names_read(at, &peek, sizeof peek);
+        const Head& head = peek.head;
+        int order = compare_peeked(at, peek, folded);
         // A stored name equal to the typed one always accepts it, and no other candidate
         // sorts below it.
         if (order == 0) {
+            read_name(at, head, entry_name);
             fill_node(found_node, at, head, entry_name);
             *value = found_node.value;
             *node = &found_node;
