@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import dosbox_runner  # noqa: E402
 import make_dist  # noqa: E402
+from checks import report  # noqa: E402
 
 
 LAYOUT = sorted(["APPINFO/KOV.LSM", "BIN/KOV.COM", "DOC/KOV/FILE_ID.DIZ", "DOC/KOV/KOV.TXT",
@@ -152,11 +153,7 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    for what, ok in checks:
-        print(f"{'ok  ' if ok else 'FAIL'} {what}")
-    failed = sum(1 for _, ok in checks if not ok)
-    print(f"{len(checks) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return report(checks)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from checks import report  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PREFIX = "/usr"
@@ -76,11 +77,7 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    for what, ok in checks:
-        print(f"{'ok  ' if ok else 'FAIL'} {what}")
-    failed = sum(1 for _, ok in checks if not ok)
-    print(f"{len(checks) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return report(checks)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ import os
 import re
 import subprocess
 import sys
+from checks import report  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PAGE = os.path.join(ROOT, "docs", "kov.1")
@@ -35,11 +36,7 @@ def main():
     check("a COPYRIGHT section names the MIT licence",
           "\nCOPYRIGHT\n" in text and "MIT" in text.split("\nCOPYRIGHT\n")[-1])
 
-    for what, ok in checks:
-        print(f"{'ok  ' if ok else 'FAIL'} {what}")
-    failed = sum(1 for _, ok in checks if not ok)
-    print(f"{len(checks) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return report(checks)
 
 
 if __name__ == "__main__":

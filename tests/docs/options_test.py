@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from checks import report  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -85,11 +86,7 @@ def main():
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    for what, ok in checks:
-        print(f"{'ok  ' if ok else 'FAIL'} {what}")
-    failed = sum(1 for _, ok in checks if not ok)
-    print(f"{len(checks) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return report(checks)
 
 
 if __name__ == "__main__":

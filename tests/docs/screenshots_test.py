@@ -16,6 +16,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 import render_dump  # noqa: E402
 import screenshots  # noqa: E402
+from checks import report  # noqa: E402
 
 
 def main():
@@ -42,11 +43,7 @@ def main():
     except Exception as error:  # a run that could not be made fails, with its reason
         checks.append((f"{type(error).__name__}: {error}", False))
 
-    for what, ok in checks:
-        print(f"{'ok  ' if ok else 'FAIL'} {what}")
-    failed = sum(1 for _, ok in checks if not ok)
-    print(f"{len(checks) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return report(checks)
 
 
 if __name__ == "__main__":
