@@ -1,6 +1,6 @@
-// SPOIL.COM DIR\: changes two bytes, 256 bytes into the first file found in DIR (the path
-// given ends with a backslash), as a fault or another program might damage a file.
-// Status 1 when there is no file there.
+// SPOIL.COM DIR\ [/E]: changes two bytes, 256 bytes into the first file found in DIR (the
+// path given ends with a backslash), or with /E 256 bytes before its end, as a fault or
+// another program might damage a file.  Status 1 when there is no file there.
     .code16
     .section .text.start,"ax",@progbits
     .globl _start
@@ -9,6 +9,10 @@ _start:
     movw    $path, %di
     call    parse_word
     movw    %di, name_at
+    pushw   %di
+    movw    $option, %di
+    call    parse_from
+    popw    %di
     movl    $0x2a2e2a, (%di)           // "*.*", then its zero
     movb    $0x4e, %ah
     movw    $0x27, %cx
@@ -30,7 +34,12 @@ _start:
     movw    $0x4200, %ax
     xorw    %cx, %cx
     movw    $256, %dx
-    call    dos
+    cmpw    $0x452f, option             // "/E": from the end
+    jne     1f
+    movw    $0x4202, %ax
+    decw    %cx
+    negw    %dx
+1:  call    dos
     movb    $0x40, %ah
     movw    $2, %cx
     movw    $junk, %dx
@@ -55,5 +64,6 @@ junk:   .byte 0xa5, 0x5a
     .section .bss,"aw",@nobits
 name_at: .skip 2
 path:   .skip 96
+option: .skip 80
 
     .section .note.GNU-stack,"",@progbits
