@@ -118,13 +118,21 @@ bool take_chunk(uint16_t size) {
     return true;
 }
 
-// The sum of the double words of paragraphs at segment.
+// The sum of the double words of paragraphs at segment: four paragraphs a turn, then the
+// ones left over.
 uint32_t sum_of(uint16_t segment, uint16_t paragraphs) {
-    uint32_t sum = 0, offset = 0, count = paragraphs;
-    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n"
+    uint32_t sum = 0, offset = 0, fours = paragraphs / 4u, ones = paragraphs % 4u;
+    asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\tjecxz 2f\n"
                  "1:\n\taddl (%%esi), %0\n\taddl 4(%%esi), %0\n\taddl 8(%%esi), %0\n\taddl 12(%%esi), %0\n\t"
-                 "addl $16, %%esi\n\tdecl %%ecx\n\tjnz 1b\n\tpopw %%ds"
-                 : "+r"(sum), "+S"(offset), "+c"(count)
+                 "addl 16(%%esi), %0\n\taddl 20(%%esi), %0\n\taddl 24(%%esi), %0\n\taddl 28(%%esi), %0\n\t"
+                 "addl 32(%%esi), %0\n\taddl 36(%%esi), %0\n\taddl 40(%%esi), %0\n\taddl 44(%%esi), %0\n\t"
+                 "addl 48(%%esi), %0\n\taddl 52(%%esi), %0\n\taddl 56(%%esi), %0\n\taddl 60(%%esi), %0\n\t"
+                 "addl $64, %%esi\n\tdecl %%ecx\n\tjnz 1b\n"
+                 "2:\n\ttestl %3, %3\n\tjz 4f\n"
+                 "3:\n\taddl (%%esi), %0\n\taddl 4(%%esi), %0\n\taddl 8(%%esi), %0\n\taddl 12(%%esi), %0\n\t"
+                 "addl $16, %%esi\n\tdecl %3\n\tjnz 3b\n"
+                 "4:\n\tpopw %%ds"
+                 : "+r"(sum), "+S"(offset), "+c"(fours), "+r"(ones)
                  : "r"(segment)
                  : "cc");
     return sum;
