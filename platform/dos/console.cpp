@@ -43,7 +43,22 @@ void move_cursor(Position position) { video(0x0200, 0, 0, uint16_t(position.row 
 uint16_t cell_offset(uint8_t row, uint8_t column) { return uint16_t((row * columns + column) * 2); }
 
 void fill_cells(uint16_t offset, uint16_t count, uint16_t cell) {
-    for (uint16_t i = 0; i < count; ++i) far_write16(video_segment, uint16_t(offset + 2 * i), cell);
+    uint32_t destination = offset, words = count, value = cell;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tcld\n\trep stosw\n\tpopw %%es"
+                 : "+D"(destination), "+c"(words)
+                 : "a"(value), "r"(video_segment)
+                 : "memory");
+}
+
+// Cells moved down the screen's memory (to a lower offset), a string move in one go: a
+// scroll is every cell but a row's.
+void move_cells(uint16_t to, uint16_t from, uint16_t count) {
+    uint32_t source = from, destination = to, words = count;
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%ds\n\tmovw %w3, %%es\n\tcld\n\t"
+                 "rep movsw\n\tpopw %%es\n\tpopw %%ds"
+                 : "+S"(source), "+D"(destination), "+c"(words)
+                 : "r"(video_segment)
+                 : "memory");
 }
 
 // Character (low byte) and attribute (high byte) of one cell.
@@ -84,8 +99,7 @@ void scroll_up() {
     painted = true;
     uint16_t cell = over(Position{uint8_t(rows - 1), 0}, ' ');
     if (direct_video) {
-        for (uint16_t offset = 0; offset < cell_offset(rows - 1, 0); offset += 2)
-            far_write16(video_segment, offset, far_read16(video_segment, uint16_t(offset + columns * 2)));
+        move_cells(0, uint16_t(columns * 2), uint16_t((rows - 1) * columns));
         fill_cells(cell_offset(rows - 1, 0), columns, cell);
         return;
     }
