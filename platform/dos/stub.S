@@ -51,9 +51,15 @@ swap_exec:
     movw    image_segment, %es
     jmp     return_to_image
 
+    // The image is saved but still here, unchanged: the sum of what went (dos_swap_call has
+    // put in that of the code) is finished now, while the save's own wait is still on.
+1:  movl    image_checksum, %eax
+    movw    $__data_start, %si
+    call    image_sum
+    movl    %eax, image_checksum
     // The environment with the path behind it moves down to where the image began; that
     // and the stub stay.
-1:  movw    request_copy + REQ_ENV_PARAS, %cx
+    movw    request_copy + REQ_ENV_PARAS, %cx
     movw    request_copy + REQ_ENV, %si
     movw    image_segment, %ax
     movw    %ax, %ds
@@ -132,6 +138,8 @@ read_back:
     stc
     call    move_image
     jc      swap_fatal
+    movw    $__stub_end, %si
+    xorl    %eax, %eax
     call    image_sum
     cmpl    image_checksum, %eax
     jne     swap_fatal
@@ -219,15 +227,14 @@ run_program:
     movw    %cx, request_copy + REQ_FAILED
     ret
 
-// The sum of the image's double words, as dos_swap_call takes it before the image goes,
-// so that a swap area changed meanwhile is noticed.  The image is a whole number of
-// paragraphs.
+// EAX plus the double words of the image from SI to its end (whole paragraphs): taken when
+// the image goes and when it comes back, so that a swap area changed meanwhile is noticed.
 image_sum:
     pushw   %ds
+    movw    image_length, %cx
+    addw    $__stub_end, %cx
+    subw    %si, %cx
     movw    image_segment, %ds
-    movw    %cs:image_length, %cx
-    movw    $__stub_end, %si
-    xorl    %eax, %eax
     shrw    $5, %cx             // 32 bytes a turn; an odd paragraph first
     jnc     1f
     incw    %cx
@@ -360,35 +367,42 @@ swap_fatal:
     movw    $fatal_text_end - fatal_text, %cx
     movw    $fatal_text, %bp
     int     $0x10
+    // Only a swap ends here: the medium is XMS, EMS or the file.
     movb    swap_medium, %al
-    cmpb    $MEDIUM_XMS, %al
-    jne     1f
+    movw    swap_handle, %dx
+    cmpb    $MEDIUM_EMS, %al
+    je      1f
+    ja      2f
     movb    $0x0a, %ah
-    movw    swap_handle, %dx
     lcallw  *swap_xms_entry
-1:  cmpb    $MEDIUM_EMS, swap_medium
-    jne     1f
-    movb    $0x45, %ah
-    movw    swap_handle, %dx
+    jmp     3f
+1:  movb    $0x45, %ah
     int     $0x67
-1:  cmpb    $MEDIUM_FILE, swap_medium
-    jne     1f
-    movb    $0x41, %ah
+    jmp     3f
+2:  movb    $0x41, %ah
     movw    $swap_file_name, %dx
     int     $0x21
-1:  movw    $stub_restore_vectors, %si
+    // A vector goes back only while it is still ours (our handlers are in this segment): a
+    // resident program's hook over ours stays, as at a normal exit.
+3:  movw    $stub_restore_vectors, %si
     movw    restore_count, %cx
     jcxz    2f
+    xorw    %ax, %ax
+    movw    %ax, %es
+    movw    %cs, %dx
 1:  lodsb
     movzbw  %al, %di
     shlw    $2, %di
-    xorw    %ax, %ax
-    movw    %ax, %es
-    cli
+    cmpw    %dx, %es:2(%di)
+    je      3f
+    lodsw
+    lodsw
+    jmp     4f
+3:  cli
     movsw
     movsw
     sti
-    loop    1b
+4:  loop    1b
 2:  movw    $0x4cff, %ax
     int     $0x21
 
@@ -495,10 +509,10 @@ dos_swap_call:
     stosw                       // to handle 0: the image, its segment set by the stub
     movw    $__stub_end, %ax
     stosw
-    movw    %es:image_length, %ax
     // The far return address goes on our stack, then the stub's stack takes over: from
     // here on nothing writes to the image (an interrupt pushes onto the stack it finds)
-    // before the stub saves it, so the sum taken here is the sum of what goes.
+    // before the stub has saved it and added the sum of its changing part to the one of
+    // the code given here.
     pushw   %cs
     pushw   $1f
     movw    %ds, %es:image_segment
@@ -508,28 +522,21 @@ dos_swap_call:
     movw    %es, %dx
     movw    %dx, %ss
     movl    $stub_stack_top, %esp
-    movw    %ax, %cx
-    xorl    %eax, %eax
     cmpb    $MEDIUM_NONE, %es:swap_medium
     je      3f                  // nothing goes: nothing to check
     // KOV's code and constant data never change: their sum is taken once.
     cmpb    $0, code_summed
     jne     5f
-    pushw   %cx
     movw    $__stub_end, %si
     movw    $__data_start, %cx
     subw    %si, %cx
+    xorl    %eax, %eax
     call    sum_block
     movl    %eax, code_sum
     movb    $1, code_summed
-    popw    %cx
 5:  movl    code_sum, %eax
-    movw    $__data_start, %si
-    addw    $__stub_end, %cx
-    subw    %si, %cx
-    call    sum_block
-3:  movl    %eax, %es:image_checksum
-    ljmpw   *swap_call_target
+    movl    %eax, %es:image_checksum
+3:  ljmpw   *swap_call_target
 1:  popl    %edi
     popl    %esi
     popl    %ebx
@@ -663,7 +670,7 @@ new_block_largest:  .word 0
 restore_count:      .word 0
 swap_medium:        .byte 0
     .balign 2
-stub_restore_vectors:    .skip 4 * 5         // vector number, then the far pointer to put back
+stub_restore_vectors:    .skip VECTORS_ROOM   // NotedVector entries (swap.h)
 // XMS moves: the length, then from handle, offset, to handle, offset (handle 0: a
 // segment and offset in conventional memory).
 move_out:           .skip 16

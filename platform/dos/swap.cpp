@@ -14,7 +14,7 @@ extern uint32_t swap_xms_entry;
 extern uint16_t swap_ems_frame;
 extern char swap_file_name[80];
 extern uint16_t restore_count;
-extern uint8_t stub_restore_vectors[];
+extern dos::NotedVector stub_restore_vectors[];
 void swap_exec();
 __attribute__((regparm(0))) void dos_swap_call(dos::SwapRequest* request, uint32_t stub_segment,
                                                const char* command_tail);
@@ -28,7 +28,6 @@ namespace {
 constexpr size_t kNameCapacity = sizeof(swap_file_name);
 constexpr uint16_t kImageKilobytes = 64;
 constexpr uint16_t kEmsPages = 4;  // 16 KiB each: the whole segment
-constexpr uint16_t kVectorsNoted = 5;  // the room stub.S has for them
 
 bool chosen = false;
 SwapMedium medium = SwapMedium::none;
@@ -153,9 +152,7 @@ void swap_release() {
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer) {
     // At start the image is in the stub's segment, so plain stores reach the stub.
     if (restore_count == kVectorsNoted) return;
-    uint8_t* entry = stub_restore_vectors + 5 * restore_count++;
-    entry[0] = vector;
-    *reinterpret_cast<uint32_t*>(entry + 1) = old_far_pointer;
+    stub_restore_vectors[restore_count++] = NotedVector{vector, old_far_pointer};
 }
 
 }  // namespace dos

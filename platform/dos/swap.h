@@ -43,7 +43,12 @@ void swap_run(SwapRequest& request, const char* command_tail);
 void swap_release();
 
 // The vectors the stub puts back before it ends KOV when the image cannot be brought back;
-// noted at start, before anything moves.
+// noted at start, before anything moves.  The stub has room for kVectorsNoted of them.
+struct [[gnu::packed]] NotedVector {
+    uint8_t vector;
+    uint32_t old_far_pointer;
+};
+constexpr uint16_t kVectorsNoted = 4;
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer);
 
 }  // namespace dos
