@@ -318,38 +318,19 @@ move_xms:
     stc
 1:  ret
 
-// The four pages of the handle into the page frame, then one copy.
+// The driver moves the image itself (EMS 4.0, function 57h), past the page frame and
+// whatever mapping the program left; the two moves are laid out by dos_swap_call.
 move_ems:
-    xorw    %bx, %bx
-1:  movw    $0x4400, %ax
-    orb     %bl, %al
-    movw    swap_handle, %dx
-    int     $0x67
-    testb   %ah, %ah
-    jnz     9f
-    incw    %bx
-    cmpw    $4, %bx
-    jb      1b
-    movw    image_length, %cx
-    movw    swap_ems_frame, %ax
-    movw    image_segment, %dx
-    xorw    %si, %si
-    movw    $__stub_end, %di
+    movw    $move_out, %si
     testw   %bp, %bp
-    jnz     2f
-    xchgw   %si, %di
-    xchgw   %ax, %dx
-2:  pushw   %ds
-    movw    %ax, %ds
-    movw    %dx, %es
-    shrw    $2, %cx             // whole paragraphs: double words at a time
-    rep movsl
-    popw    %ds
-    movw    %cs, %ax
-    movw    %ax, %es
-    clc
-    ret
-9:  stc
+    jz      1f
+    movw    $ems_move_in, %si
+    movw    image_segment, %ax
+    movw    %ax, 16(%si)
+1:  movw    $0x5700, %ax
+    int     $0x67
+    cmpb    $1, %ah             // AH = 0: done
+    cmc
     ret
 
 // The image is lost: say so, give back what we took and end with 255.  Our own
@@ -509,6 +490,46 @@ dos_swap_call:
     stosw                       // to handle 0: the image, its segment set by the stub
     movw    $__stub_end, %ax
     stosw
+    // The EMS moves in the same place: the length, then from and to, each a type (0:
+    // conventional memory, 1: expanded), a handle, an offset and a segment or page.
+    cmpb    $MEDIUM_EMS, %es:swap_medium
+    jne     6f
+    movw    $move_out, %di
+    movw    %es:swap_handle, %bx
+    movw    %dx, %ax            // out: the length
+    stosw
+    xorw    %ax, %ax
+    stosw
+    stosb                       // from conventional memory: the image
+    stosw
+    movw    $__stub_end, %ax
+    stosw
+    movw    %ds, %ax
+    stosw
+    movb    $1, %al             // to our handle's first page
+    stosb
+    xchgw   %ax, %bx
+    stosw
+    xchgw   %ax, %bx
+    xorw    %ax, %ax
+    stosw
+    stosw
+    xchgw   %ax, %dx            // in: the length
+    stosw
+    xchgw   %ax, %dx
+    stosw
+    incw    %ax                 // from our handle's first page
+    stosb
+    xchgw   %ax, %bx
+    stosw
+    xorw    %ax, %ax
+    stosw
+    stosw
+    stosb                       // to the image, its segment set by the stub
+    stosw
+    movw    $__stub_end, %ax
+    stosw
+6:
     // The far return address goes on our stack, then the stub's stack takes over: from
     // here on nothing writes to the image (an interrupt pushes onto the stack it finds)
     // before the stub has saved it and added the sum of its changing part to the one of
@@ -649,7 +670,7 @@ code_summed:        .skip 1
 
 // What swap.cpp sets before a program runs, and the stub's own state.
     .section .stub.data,"aw",@progbits
-    .globl swap_medium, swap_handle, swap_xms_entry, swap_ems_frame, swap_file_name
+    .globl swap_medium, swap_handle, swap_xms_entry, swap_file_name
     .globl image_segment, restore_count, stub_restore_vectors, dos_old_critical
     .globl stub_stack, stub_stack_top
     .balign 4
@@ -659,7 +680,6 @@ caller_esp:         .long 0
 exec_esp:           .long 0
 image_checksum:     .long 0
 swap_handle:        .word 0
-swap_ems_frame:     .word 0
 image_segment:      .word 0
 request:            .word 0
 block_segment:      .word 0     // the block the image lives in,
@@ -671,10 +691,11 @@ restore_count:      .word 0
 swap_medium:        .byte 0
     .balign 2
 stub_restore_vectors:    .skip VECTORS_ROOM   // NotedVector entries (swap.h)
-// XMS moves: the length, then from handle, offset, to handle, offset (handle 0: a
-// segment and offset in conventional memory).
+// The moves out and in: XMS ones (the length, then from handle, offset, to handle, offset;
+// handle 0: a segment and offset in conventional memory), 16 bytes each, or EMS ones, 18.
 move_out:           .skip 16
-move_in:            .skip 16
+move_in:            .skip 2
+ems_move_in:        .skip 18
 // The environment's segment, then the tail and the two FCBs, all in the PSP.
 exec_block:         .word 0, 0x80, 0, 0x5c, 0, 0x6c, 0
 request_copy:       .skip REQ_SIZE

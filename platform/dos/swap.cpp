@@ -11,7 +11,6 @@ extern "C" {
 extern uint8_t swap_medium;
 extern uint16_t swap_handle;
 extern uint32_t swap_xms_entry;
-extern uint16_t swap_ems_frame;
 extern char swap_file_name[80];
 extern uint16_t restore_count;
 extern dos::NotedVector stub_restore_vectors[];
@@ -55,13 +54,12 @@ bool try_ems() {
         if (far_read8(segment, uint16_t(0x0a + i)) != uint8_t(name[i])) return false;
     call(0x67, 0x4000);
     if (ax() >> 8) return false;
-    call(0x67, 0x4100);
-    if (ax() >> 8) return false;
-    uint16_t frame = bx();
+    // The stub has the driver move the image (function 57h), which came with version 4.0.
+    call(0x67, 0x4600);
+    if (ax() >> 8 || uint8_t(ax()) < 0x40) return false;
     call(0x67, 0x4300, kEmsPages);
     if (ax() >> 8) return false;
     handle = dx();
-    swap_ems_frame = frame;
     return true;
 }
 
