@@ -1,6 +1,7 @@
 """KOV.COM's size, the largest block a program started from KOV gets against the same program
 started from the bare command processor, and the time one external command costs, with the
-image swapped to XMS, to EMS, to a swap file, and not swapped at all.
+image swapped to XMS, to EMS, to a swap file, and not swapped at all; and what a thousand
+symbols, which go with the image, add to it with XMS and with the swap file.
 
     python3 bench/dos_bench.py BUILD_DIR
 
@@ -38,17 +39,21 @@ SWAP_GOAL_MS = 2.0
 OWN_BLOCK = re.compile(rb"own block: (\d+)")
 DO_NOTHING = bytes.fromhex("b8004c cd21")  # mov ax,4C00h; int 21h
 
+NAMES = 1000
 MODES = [
-    ("XMS", {}, []),
-    ("EMS (xms=false)", {"xms": "false"}, []),
-    ("swap file (xms=false ems=false)", {"xms": "false", "ems": "false"}, [("TEMP", "C:\\TMP")]),
-    ("no swap (KOVSWAP=NONE)", {}, [("KOVSWAP", "NONE")]),
+    ("XMS", {}, [], 0),
+    ("EMS (xms=false)", {"xms": "false"}, [], 0),
+    ("swap file (xms=false ems=false)", {"xms": "false", "ems": "false"}, [("TEMP", "C:\\TMP")], 0),
+    ("no swap (KOVSWAP=NONE)", {}, [("KOVSWAP", "NONE")], 0),
+    (f"XMS with {NAMES:,} symbols", {}, [], NAMES),
+    (f"swap file with {NAMES:,} symbols", {"xms": "false", "ems": "false"}, [("TEMP", "C:\\TMP")], NAMES),
 ]
 
 
-def session(build, work, dos_settings, env, commands, cycles=CYCLES):
-    """One DOSBox run: the three MEMWALK reports, then `commands` do-nothing programs from KOV.
-    Returns (reports by name, wall-clock seconds)."""
+def session(build, work, dos_settings, env, commands, cycles=CYCLES, names=0):
+    """One DOSBox run: `names` symbols of 16 characters defined, the three MEMWALK reports,
+    then `commands` do-nothing programs from KOV.  Returns (reports by name, wall-clock
+    seconds)."""
     drive = os.path.join(work, "c")
     if os.path.exists(work):
         shutil.rmtree(work)
@@ -58,6 +63,10 @@ def session(build, work, dos_settings, env, commands, cycles=CYCLES):
     with open(os.path.join(drive, "NOTHING.COM"), "wb") as f:
         f.write(DO_NOTHING)
     keys = b"c:\\memwalk.com > C:\\FROMKOV.TXT\r" + b"c:\\nothing.com\r" * commands + b"EXIT\r"
+    if names:
+        with open(os.path.join(drive, "DEFS.CMD"), "wb") as f:
+            f.write(b"".join(b"d s n%04d v%04dabcdefghijk\r\n" % (n, n) for n in range(names)))
+        keys = b"@c:\\defs.cmd\r" + keys
     with open(os.path.join(drive, "KEYS.TXT"), "wb") as f:
         f.write(keys)
     lines = ["@echo off"] + [f"SET {name}={value}" for name, value in env]
@@ -102,12 +111,12 @@ def main():
 
     costs = {}
     with tempfile.TemporaryDirectory(prefix="kov-dos-bench-") as work:
-        for label, settings, env in MODES:
+        for label, settings, env, names in MODES:
             reports, idle, busy = None, [], []
             for _ in range(ROUNDS):
-                reports, seconds = session(build, os.path.join(work, "run"), settings, env, 0, cycles)
+                reports, seconds = session(build, os.path.join(work, "run"), settings, env, 0, cycles, names)
                 idle.append(seconds)
-                _, seconds = session(build, os.path.join(work, "run"), settings, env, COMMANDS, cycles)
+                _, seconds = session(build, os.path.join(work, "run"), settings, env, COMMANDS, cycles, names)
                 busy.append(seconds)
             bare, nested, from_kov = reports["BARE.TXT"], reports["NESTED.TXT"], reports["FROMKOV.TXT"]
             ratio = from_kov / bare
@@ -122,6 +131,10 @@ def main():
     at = "at the fastest DOSBox runs" if cycles == "max" else f"at {int(cycles):,} cycles"
     for label, cost in costs.items():
         if label.startswith("no swap"):
+            continue
+        if label.endswith("symbols"):
+            alone = costs["XMS" if label.startswith("XMS") else "swap file (xms=false ems=false)"]
+            print(f"{label}: the names add {cost - alone:+.1f} ms to one external command {at}")
             continue
         goal = ""
         if label.startswith(("XMS", "swap file")) and cycles == CYCLES:

@@ -72,7 +72,9 @@ extern TextBuf<21> version_text;
     /* A definition that found no memory for itself: kind label, name as typed. */ \
     X(E, NOROOM, "%s (%s) not stored: no memory left for it")                  \
     /* SHOW CORE's second line: what names can still have, and what they hold. */ \
-    X(I, NAMELFT, "%lu (%luK) names bytes remaining, %lu (%luK) held")
+    X(I, NAMELFT, "%lu (%luK) names bytes remaining, %lu (%luK) held")         \
+    /* DOS: the names could not come back from the swap area (no memory, or it changed). */ \
+    X(W, NAMELOST, "Symbols and logical names lost while the program ran")
 
 enum class Msg : uint8_t {
 #define KOV_MESSAGE_IDENT(severity, ident, text) ident,

@@ -343,6 +343,13 @@ void reset_name_tables() {
     logical_table = NameTable{};
 }
 
+bool forget_lost_names() {
+    if (!platform::names_memory_lost()) return false;
+    reset_name_tables();
+    report<Msg::NAMELOST>();
+    return true;
+}
+
 int name_table_height(const NameTable& table) {
     NameRef entries[kMaxHeight];
     int depths[kMaxHeight];

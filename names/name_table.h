@@ -55,5 +55,9 @@ char* NAME_DISPLAY(const NameNode& node);
 // Both tables empty (start-up and tests).
 void reset_name_tables();
 
+// After a program whose names could not be brought back: both tables empty, and
+// KOV-W-NAMELOST.  False when nothing was lost.
+bool forget_lost_names();
+
 // The tree's height, for tests and benchmarks of its balance.
 int name_table_height(const NameTable& table);

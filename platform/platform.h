@@ -180,8 +180,8 @@ void set_error_number(int number);
 
 // The name tables live in memory of their own, so that they neither crowd the heap nor grow
 // with KOV.COM's code.  DOS: blocks of conventional memory from DOS (48h), taken at the top
-// of memory and only as the names need them, and kept while a program runs; the host:
-// memory that grows with need.  A place in it is a NameRef; 0 is none.  A piece is at most
+// of memory and only as the names need them, saved with the image while a program runs (and
+// their memory given to it); the host: memory that grows with need.  A place in it is a NameRef; 0 is none.  A piece is at most
 // 384 bytes, and is given back with the size it was taken with.
 using NameRef = uintptr_t;
 
@@ -195,6 +195,11 @@ struct NamesMemory {
     uint32_t left;  // bytes that names can still have: the unused part and what more there is
 };
 NamesMemory names_memory();
+
+// True once after a program when the names could not be brought back from the swap area
+// (no memory for them, or the area was changed): the memory for names is empty then, and
+// the tables must forget what they held.
+bool names_memory_lost();
 
 // ---------------------------------------------------------------- files
 

@@ -33,6 +33,7 @@ int16_t GET_CMD(char* raw_line, int16_t raw_size, char* command, int16_t command
 }
 
 void run_one_command() {
+    forget_lost_names();
     int16_t result = GET_CMD(raw_line, sizeof raw_line, command_buffer, sizeof command_buffer);
     if (result == RC_NO_COMMAND) {
         if (!cmdfile_active) report<Msg::CNF>();

@@ -121,6 +121,12 @@ void restore_vectors();
 void release_fault_vectors();
 void take_fault_vectors();
 
+// The name tables' memory around a program: to the swap area, its memory given back (false
+// when it stays where it is: nothing to move, no swap area, or the move failed), and back
+// afterwards.  Names that cannot come back are dropped and names_memory_lost says so.
+bool names_leave();
+void names_return();
+
 // A program ended by Ctrl-C or Ctrl-Break: a break for platform::take_break.
 void note_program_break();
 

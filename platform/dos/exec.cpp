@@ -1,5 +1,5 @@
 // Starting a program with EXEC, through the resident stub: KOV swaps itself out first
-// (swap.h), so the child gets all memory but the stub's 2 KB, and comes back in place or,
+// (swap.h), and its names with it, so the child gets all memory but the stub's 2 KB, and comes back in place or,
 // when a resident program took the memory above, in a block of its own.  Where it cannot
 // swap, the block shrinks to what we use and grows back afterwards as far as DOS lets it.
 #include "base/heap.h"
@@ -54,11 +54,16 @@ int32_t run_program(const char* path, const char* command_tail) {
     // Never more than our 64 KiB segment: memory past it would be of no use to the heap.
     request.want_paragraphs = block > 0x1000 ? uint16_t(0x1000) : block;
 
-    if (swap_medium_for_run() == SwapMedium::none) warning_due = !warned;
+    SwapMedium medium = swap_medium_for_run();
+    if (medium == SwapMedium::none) warning_due = !warned;
+    // The names go with the image, so that the program has their memory too.
+    if (medium != SwapMedium::none && medium != SwapMedium::off) names_leave();
     release_fault_vectors();
     swap_run(request, command_tail);
     if (request.outcome == 1) {
-        // The medium failed (a full disk, say): this run and the next ones go beside us.
+        // The medium failed (a full disk, say): this run and the next ones go beside us,
+        // with the names where they were.
+        names_return();
         swap_give_up();
         warning_due = !warned;
         request.outcome = 0;
@@ -74,6 +79,7 @@ int32_t run_program(const char* path, const char* command_tail) {
         uint32_t end = request.end_paragraphs > 0x1000 ? 0x10000u : uint32_t(request.end_paragraphs) * 16;
         heap_set_end(reinterpret_cast<void*>(uintptr_t(end)));
     }
+    names_return();
     if (request.failed) {
         set_dos_error(request.status);
         return -1;

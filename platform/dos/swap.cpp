@@ -28,10 +28,60 @@ constexpr size_t kNameCapacity = sizeof(swap_file_name);
 constexpr uint16_t kImageKilobytes = 64;
 constexpr uint16_t kEmsPages = 4;  // 16 KiB each: the whole segment
 
+constexpr uint32_t kImageBytes = 0x10000;  // where the names' place starts
+constexpr uint32_t kXmsStep = 16 * 1024;    // the XMS block grows by this much at a time
+constexpr uint32_t kEmsPage = 16 * 1024;
+
 bool chosen = false;
 SwapMedium medium = SwapMedium::none;
 uint16_t handle = 0;
 uint32_t xms_entry = 0;
+uint32_t names_room = 0;  // bytes of names the medium holds behind the image
+uint16_t names_file = 0;
+uint16_t ems_frame = 0;
+
+// The XMS driver with AH = function, BX, DX and DS:SI; its AX (1: done).
+uint16_t xms(uint8_t function, uint16_t bx_in, uint16_t dx_in, const void* block = nullptr) {
+    uint32_t eax = uint32_t(function) << 8, ebx = bx_in, edx = dx_in, esi = offset_of(block);
+    asm volatile("lcallw *%4"
+                 : "+a"(eax), "+b"(ebx), "+d"(edx), "+S"(esi)
+                 : "m"(xms_entry)
+                 : "ecx", "edi", "memory", "cc");
+    return uint16_t(eax);
+}
+
+struct [[gnu::packed]] XmsMove {
+    uint32_t length;
+    uint16_t from_handle;  // 0: conventional memory, the offset a segment:offset pair
+    uint32_t from_offset;
+    uint16_t to_handle;
+    uint32_t to_offset;
+};
+
+// Double words from one segment to another.
+void far_copy(uint16_t to_segment, uint16_t to_offset, uint16_t from_segment, uint16_t from_offset, uint16_t bytes) {
+    uint32_t source = from_offset, destination = to_offset, count = bytes / 4u;
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%ds\n\tmovw %w4, %%es\n\tcld\n\t"
+                 "rep movsl\n\tpopw %%es\n\tpopw %%ds"
+                 : "+S"(source), "+D"(destination), "+c"(count)
+                 : "r"(from_segment), "r"(to_segment)
+                 : "memory");
+}
+
+// Function 3Fh or 40h on the names' file with DS = segment; true when all bytes went.
+bool file_transfer(uint8_t function, uint16_t segment, uint16_t bytes) {
+    uint32_t eax = uint32_t(function) << 8, ebx = names_file, ecx = bytes, carry;
+    asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\txorl %%edx, %%edx\n\tint $0x21\n\tpopw %%ds\n\t"
+                 "sbbl %%edx, %%edx"
+                 : "+a"(eax), "=&d"(carry), "+b"(ebx), "+c"(ecx)
+                 : "r"(segment)
+                 : "memory", "cc");
+    return !carry && uint16_t(eax) == bytes;
+}
+
+void read_file_name(char* name) {
+    for (uint16_t i = 0; i < kNameCapacity; ++i) name[i] = char(far_read8(psp_segment, offset_of(&swap_file_name[i])));
+}
 
 void stub_write8(const void* field, uint8_t value) { far_write8(psp_segment, offset_of(field), value); }
 
@@ -57,9 +107,13 @@ bool try_ems() {
     // The stub has the driver move the image (function 57h), which came with version 4.0.
     call(0x67, 0x4600);
     if (ax() >> 8 || uint8_t(ax()) < 0x40) return false;
+    call(0x67, 0x4100);
+    if (ax() >> 8) return false;
+    uint16_t frame = bx();
     call(0x67, 0x4300, kEmsPages);
     if (ax() >> 8) return false;
     handle = dx();
+    ems_frame = frame;
     return true;
 }
 
@@ -137,7 +191,7 @@ void swap_release() {
         case SwapMedium::ems: call(0x67, 0x4500, 0, 0, handle); break;
         case SwapMedium::file: {
             char name[kNameCapacity];
-            for (uint16_t i = 0; i < kNameCapacity; ++i) name[i] = char(far_read8(psp_segment, offset_of(&swap_file_name[i])));
+            read_file_name(name);
             call(0x21, 0x4100, 0, 0, offset_of(name));
             break;
         }
@@ -145,6 +199,93 @@ void swap_release() {
         case SwapMedium::off: break;
     }
     if (medium != SwapMedium::off) medium = SwapMedium::none;
+}
+
+// A handle that cannot grow where it is (its driver may not move it) is swapped for a
+// larger one: what it holds is the last program's image, of no use now.
+bool swap_names_room(uint32_t bytes) {
+    if (bytes <= names_room) return true;
+    uint16_t old = handle;
+    switch (medium) {
+        case SwapMedium::xms: {
+            uint32_t room = (bytes + kXmsStep - 1) / kXmsStep * kXmsStep;
+            uint16_t kilobytes = uint16_t(kImageKilobytes + room / 1024);
+            if (xms(0x0f, kilobytes, handle) != 1) {
+                uint32_t reply = dos_xms_call(xms_entry, 0x0900, kilobytes);
+                if (uint16_t(reply) != 1) return false;
+                handle = uint16_t(reply >> 16);
+                dos_xms_call(xms_entry, 0x0a00, old);
+            }
+            names_room = room;
+            break;
+        }
+        case SwapMedium::ems: {
+            uint16_t pages = uint16_t((bytes + kEmsPage - 1) / kEmsPage);
+            call(0x67, 0x5100, uint16_t(kEmsPages + pages), 0, handle);
+            if (ax() >> 8) {
+                call(0x67, 0x4300, uint16_t(kEmsPages + pages));
+                if (ax() >> 8) return false;
+                handle = dx();
+                call(0x67, 0x4500, 0, 0, old);
+            }
+            names_room = uint32_t(pages) * kEmsPage;
+            break;
+        }
+        case SwapMedium::file: names_room = bytes; return true;  // the disk's room shows when writing
+        case SwapMedium::none:
+        case SwapMedium::off: return false;
+    }
+    far_write16(psp_segment, offset_of(&swap_handle), handle);
+    return true;
+}
+
+bool swap_names_open(bool out) {
+    if (medium != SwapMedium::file) return true;
+    char name[kNameCapacity];
+    read_file_name(name);
+    if (!call(0x21, out ? 0x3d01 : 0x3d00, 0, 0, offset_of(name))) return false;
+    names_file = ax();
+    return true;
+}
+
+void swap_names_close() {
+    if (medium == SwapMedium::file) call(0x21, 0x3e00, names_file);
+}
+
+bool swap_names_move(bool out, uint32_t offset, uint16_t segment, uint16_t paragraphs) {
+    uint32_t bytes = uint32_t(paragraphs) * 16;
+    switch (medium) {
+        case SwapMedium::xms: {
+            XmsMove move = {bytes, 0, uint32_t(segment) << 16, handle, kImageBytes + offset};
+            if (!out) move = {bytes, handle, kImageBytes + offset, 0, uint32_t(segment) << 16};
+            return xms(0x0b, 0, 0, &move) == 1;
+        }
+        case SwapMedium::ems:
+            // A page at a time through the frame's first page.
+            while (bytes) {
+                uint16_t within = uint16_t(offset % kEmsPage);
+                uint32_t piece = kEmsPage - within;
+                if (piece > bytes) piece = bytes;
+                call(0x67, 0x4400, uint16_t(kEmsPages + offset / kEmsPage), 0, handle);
+                if (ax() >> 8) return false;
+                                if (out)
+                    far_copy(ems_frame, within, segment, 0, uint16_t(piece));
+                else
+                    far_copy(segment, 0, ems_frame, within, uint16_t(piece));
+                offset += piece;
+                bytes -= piece;
+                segment = uint16_t(segment + piece / 16);
+            }
+            return true;
+        case SwapMedium::file: {
+            uint32_t place = kImageBytes + offset;
+            if (!call(0x21, 0x4200, names_file, uint16_t(place >> 16), uint16_t(place))) return false;
+            return file_transfer(out ? 0x40 : 0x3f, segment, uint16_t(bytes));
+        }
+        case SwapMedium::none:
+        case SwapMedium::off: break;
+    }
+    return false;
 }
 
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer) {

@@ -42,6 +42,20 @@ void swap_run(SwapRequest& request, const char* command_tail);
 // The medium given back: XMS or EMS memory freed, the swap file deleted.
 void swap_release();
 
+// The memory of the name tables goes with the image, behind its 64 KiB: in the same XMS
+// block, the same EMS handle or the same swap file, so that whatever ends the session gives
+// it back too.  Room for that many bytes of names (the block or handle grows; false when the
+// medium has no more, or there is no medium).
+bool swap_names_room(uint32_t bytes);
+
+// Around the moves of one save or one return: the swap file is opened and closed there.
+bool swap_names_open(bool out);
+void swap_names_close();
+
+// Paragraphs (at most 0x800) of conventional memory at segment to the names' place offset
+// (out) or back from there.
+bool swap_names_move(bool out, uint32_t offset, uint16_t segment, uint16_t paragraphs);
+
 // The vectors the stub puts back before it ends KOV when the image cannot be brought back;
 // noted at start, before anything moves.  The stub has room for kVectorsNoted of them.
 struct [[gnu::packed]] NotedVector {

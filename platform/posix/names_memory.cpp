@@ -49,4 +49,7 @@ NamesMemory names_memory() {
     return NamesMemory{clamp(used), clamp(more)};
 }
 
+// Programs have memory of their own here: the names never leave.
+bool names_memory_lost() { return false; }
+
 }  // namespace platform

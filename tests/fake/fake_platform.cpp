@@ -484,6 +484,10 @@ int32_t run_program(const char* path, const char* command_tail) {
         if (current->start_breaks.front()) current->break_pending = true;
         current->start_breaks.erase(current->start_breaks.begin());
     }
+    if (current->names.lose_at_next_program) {
+        current->names.lose_at_next_program = false;
+        current->names.lost = true;
+    }
     if (result == -1) set_error_number(current->start_error);
     if (result == -1) return result;
     std::string command = command_tail;
@@ -514,6 +518,16 @@ void names_free(NameRef piece, uint16_t size) {
 void names_read(NameRef from, void* to, uint16_t length) { std::memcpy(to, reinterpret_cast<const void*>(from), length); }
 
 void names_write(NameRef to, const void* from, uint16_t length) { std::memcpy(reinterpret_cast<void*>(to), from, length); }
+
+// As on DOS: the memory is empty when the names were lost.
+bool names_memory_lost() {
+    fake::NamesMemory& names = current->names;
+    if (!names.lost) return false;
+    names.lost = false;
+    names.pieces.clear();
+    names.used = 0;
+    return true;
+}
 
 NamesMemory names_memory() {
     const fake::NamesMemory& names = current->names;

@@ -35,6 +35,8 @@ struct NamesMemory {
     std::map<uintptr_t, std::vector<uint8_t>> pieces;
     size_t budget = 640 * 1024;  // reset() makes it the heap's size
     size_t used = 0;
+    bool lose_at_next_program = false;  // a test sets it: the names do not survive the next program
+    bool lost = false;
 };
 
 struct Machine {

@@ -293,6 +293,23 @@ TEST_F(BadInput, TwoThousandNamesInDescendingOrder) {
     }
 }
 
+// Names that did not come back after a program (DOS: no memory for them, or a changed swap
+// area): one warning before the next prompt, both tables empty, and the next definitions,
+// lookups and programs work as in a fresh session; it is said once, not after every command.
+TEST_F(BadInput, NamesLostAfterAProgramLeaveEmptyTablesThatWorkAgain) {
+    fake::machine().environment = {"COMSPEC=C:\\COMMAND.COM"};
+    fake::machine().names.lose_at_next_program = true;
+    ASSERT_EQ(run_shell("define symbol one 1\rdefine logical drv c:\\\rdir\rsay 'one'\rshow logical drv\r"
+                        "define symbol two 2\rsay 'two'\rdir\rexit\r"),
+              0);
+    EXPECT_EQ(count_rows("KOV-W-NAMELOST, Symbols and logical names lost while the program ran"), 1);
+    EXPECT_GT(find_row_starting("KOV-W-NAMELOST"), find_row("KOV$dir"));
+    EXPECT_EQ(symbol_value("ONE"), "<none>");
+    EXPECT_EQ(symbol_value("TWO"), "2");
+    EXPECT_NE(find_row("KOV-W-SNF, Logical (DRV) not found"), 0);
+    EXPECT_EQ(fake::machine().starts.size(), 2u);
+}
+
 // A long loop of definitions with long values, as a command file: the heap runs out, each
 // definition that does not fit says so and stores nothing, and the session goes on: the
 // next lines are read, edited, recalled and run, and what was stored stays.

@@ -43,7 +43,7 @@ TEST_F(Messages, CatalogueTextsCarryTheirIdentAndSeverity) {
         {Msg::UNDSYM, "W-UNDSYM"}, {Msg::NOCD, "E-NOCD"},     {Msg::NODRIVE, "E-NODRIVE"},
         {Msg::NOSWAP, "W-NOSWAP"},
         {Msg::SWAPLOST, "F-SWAPLOST"}, {Msg::STACK, "F-STACK"}, {Msg::FAULT, "F-FAULT"},
-        {Msg::NOROOM, "E-NOROOM"}, {Msg::NAMELFT, "I-NAMELFT"},
+        {Msg::NOROOM, "E-NOROOM"}, {Msg::NAMELFT, "I-NAMELFT"}, {Msg::NAMELOST, "W-NAMELOST"},
         {Msg::HISTFILE, "W-HISTFILE"},
     };
     ASSERT_EQ(std::size(idents), static_cast<size_t>(Msg::count));
