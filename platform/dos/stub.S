@@ -235,33 +235,20 @@ image_sum:
     addw    $__stub_end, %cx
     subw    %si, %cx
     movw    image_segment, %ds
-    // 64 bytes a turn, entered where the paragraphs over a multiple of four begin.
-    movw    %cx, %bx
-    negw    %bx
-    andw    $63, %bx
-    subw    %bx, %si
-    addw    %bx, %cx
-    shrw    $6, %cx
-    addw    $2f, %bx
-    jmp     *%bx
-2:  nop                         // so that each paragraph's four adds take 16 bytes
+    shrw    $5, %cx             // 32 bytes a turn; an odd paragraph first
+    jnc     1f
+    incw    %cx
+    subw    $16, %si
+    jmp     2f
 1:  addl    (%si), %eax
     addl    4(%si), %eax
     addl    8(%si), %eax
     addl    12(%si), %eax
-    addl    16(%si), %eax
+2:  addl    16(%si), %eax
     addl    20(%si), %eax
     addl    24(%si), %eax
     addl    28(%si), %eax
-    addl    32(%si), %eax
-    addl    36(%si), %eax
-    addl    40(%si), %eax
-    addl    44(%si), %eax
-    addl    48(%si), %eax
-    addl    52(%si), %eax
-    addl    56(%si), %eax
-    addl    60(%si), %eax
-    addw    $64, %si
+    addw    $32, %si
     loop    1b
     popw    %ds
     ret
