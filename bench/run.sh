@@ -23,6 +23,7 @@ for bench in "$@"; do
     dos)
         if [ -f "$dos/KOV.COM" ]; then
             python3 "$root/bench/dos_bench.py" "$dos" || status=1
+            python3 "$root/bench/dos_swap_phases.py" "$dos" || status=1
         else
             echo "bench: $dos/KOV.COM is missing (make dos)" >&2
             status=1

@@ -91,9 +91,9 @@ target_compile_options(dos_header_check PRIVATE ${KOV_DOS_FLAGS})
 
 # The DOS test tools: DUMP.COM, KEYDUMP.COM, DVSTUB.COM, VMODE.COM, PROBE.COM, MEMWALK.COM,
 # RESIDENT.COM, SPOIL.COM, HOOK6.COM, LAUNCH.COM, PARENT.COM,
-# CRITSPY.COM, PINCLOCK.COM, HOG.COM, each one assembly file.
+# CRITSPY.COM, PINCLOCK.COM, HOG.COM, SWAPTIME.COM (bench/), each one assembly file.
 set(KOV_TOOL_LD ${CMAKE_SOURCE_DIR}/tools/dos/tool.ld)
-foreach(tool DUMP KEYDUMP DVSTUB VMODE PROBE MEMWALK RESIDENT SPOIL HOOK6 LAUNCH PARENT CRITSPY PINCLOCK HOG)
+foreach(tool DUMP KEYDUMP DVSTUB VMODE PROBE MEMWALK RESIDENT SPOIL HOOK6 LAUNCH PARENT CRITSPY PINCLOCK HOG SWAPTIME)
     string(TOLOWER ${tool} source)
     add_executable(tool_${source} ${CMAKE_SOURCE_DIR}/tools/dos/${source}.S)
     set_target_properties(tool_${source} PROPERTIES OUTPUT_NAME ${tool}.elf SUFFIX ""

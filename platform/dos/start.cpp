@@ -70,9 +70,17 @@ uint32_t our_vector(size_t index) {
 }
 
 // Released while a program runs, and so never in the stub's list of vectors to put back.
-bool is_fault_vector(size_t index) {
+constexpr bool is_fault_vector(size_t index) {
     return hooks[index].vector == 0x00 || hooks[index].vector == 0x06 || hooks[index].vector == 0x1b;
 }
+
+constexpr size_t noted_vectors() {
+    size_t count = 0;
+    for (size_t i = 0; i < hook_count; ++i)
+        if (!is_fault_vector(i)) ++count;
+    return count;
+}
+static_assert(noted_vectors() <= kVectorsNoted, "the stub would not put back every vector we hook");
 
 void install_vectors() {
     for (size_t i = 0; i < hook_count; ++i) {

@@ -51,9 +51,15 @@ swap_exec:
     movw    image_segment, %es
     jmp     return_to_image
 
+    // The image is saved but still here, unchanged: the sum of what went (dos_swap_call has
+    // put in that of the code) is finished now, while the save's own wait is still on.
+1:  movl    image_checksum, %eax
+    movw    $__data_start, %si
+    call    image_sum
+    movl    %eax, image_checksum
     // The environment with the path behind it moves down to where the image began; that
     // and the stub stay.
-1:  movw    request_copy + REQ_ENV_PARAS, %cx
+    movw    request_copy + REQ_ENV_PARAS, %cx
     movw    request_copy + REQ_ENV, %si
     movw    image_segment, %ax
     movw    %ax, %ds
@@ -132,6 +138,8 @@ read_back:
     stc
     call    move_image
     jc      swap_fatal
+    movw    $__stub_end, %si
+    xorl    %eax, %eax
     call    image_sum
     cmpl    image_checksum, %eax
     jne     swap_fatal
@@ -219,15 +227,14 @@ run_program:
     movw    %cx, request_copy + REQ_FAILED
     ret
 
-// The sum of the image's double words, as dos_swap_call takes it before the image goes,
-// so that a swap area changed meanwhile is noticed.  The image is a whole number of
-// paragraphs.
+// EAX plus the double words of the image from SI to its end (whole paragraphs): taken when
+// the image goes and when it comes back, so that a swap area changed meanwhile is noticed.
 image_sum:
     pushw   %ds
+    movw    image_length, %cx
+    addw    $__stub_end, %cx
+    subw    %si, %cx
     movw    image_segment, %ds
-    movw    %cs:image_length, %cx
-    movw    $__stub_end, %si
-    xorl    %eax, %eax
     shrw    $5, %cx             // 32 bytes a turn; an odd paragraph first
     jnc     1f
     incw    %cx
@@ -311,38 +318,19 @@ move_xms:
     stc
 1:  ret
 
-// The four pages of the handle into the page frame, then one copy.
+// The driver moves the image itself (EMS 4.0, function 57h), past the page frame and
+// whatever mapping the program left; the two moves are laid out by dos_swap_call.
 move_ems:
-    xorw    %bx, %bx
-1:  movw    $0x4400, %ax
-    orb     %bl, %al
-    movw    swap_handle, %dx
-    int     $0x67
-    testb   %ah, %ah
-    jnz     9f
-    incw    %bx
-    cmpw    $4, %bx
-    jb      1b
-    movw    image_length, %cx
-    movw    swap_ems_frame, %ax
-    movw    image_segment, %dx
-    xorw    %si, %si
-    movw    $__stub_end, %di
+    movw    $move_out, %si
     testw   %bp, %bp
-    jnz     2f
-    xchgw   %si, %di
-    xchgw   %ax, %dx
-2:  pushw   %ds
-    movw    %ax, %ds
-    movw    %dx, %es
-    shrw    $2, %cx             // whole paragraphs: double words at a time
-    rep movsl
-    popw    %ds
-    movw    %cs, %ax
-    movw    %ax, %es
-    clc
-    ret
-9:  stc
+    jz      1f
+    movw    $ems_move_in, %si
+    movw    image_segment, %ax
+    movw    %ax, 16(%si)
+1:  movw    $0x5700, %ax
+    int     $0x67
+    cmpb    $1, %ah             // AH = 0: done
+    cmc
     ret
 
 // The image is lost: say so, give back what we took and end with 255.  Our own
@@ -360,35 +348,42 @@ swap_fatal:
     movw    $fatal_text_end - fatal_text, %cx
     movw    $fatal_text, %bp
     int     $0x10
+    // Only a swap ends here: the medium is XMS, EMS or the file.
     movb    swap_medium, %al
-    cmpb    $MEDIUM_XMS, %al
-    jne     1f
+    movw    swap_handle, %dx
+    cmpb    $MEDIUM_EMS, %al
+    je      1f
+    ja      2f
     movb    $0x0a, %ah
-    movw    swap_handle, %dx
     lcallw  *swap_xms_entry
-1:  cmpb    $MEDIUM_EMS, swap_medium
-    jne     1f
-    movb    $0x45, %ah
-    movw    swap_handle, %dx
+    jmp     3f
+1:  movb    $0x45, %ah
     int     $0x67
-1:  cmpb    $MEDIUM_FILE, swap_medium
-    jne     1f
-    movb    $0x41, %ah
+    jmp     3f
+2:  movb    $0x41, %ah
     movw    $swap_file_name, %dx
     int     $0x21
-1:  movw    $stub_restore_vectors, %si
+    // A vector goes back only while it is still ours (our handlers are in this segment): a
+    // resident program's hook over ours stays, as at a normal exit.
+3:  movw    $stub_restore_vectors, %si
     movw    restore_count, %cx
     jcxz    2f
+    xorw    %ax, %ax
+    movw    %ax, %es
+    movw    %cs, %dx
 1:  lodsb
     movzbw  %al, %di
     shlw    $2, %di
-    xorw    %ax, %ax
-    movw    %ax, %es
-    cli
+    cmpw    %dx, %es:2(%di)
+    je      3f
+    lodsw
+    lodsw
+    jmp     4f
+3:  cli
     movsw
     movsw
     sti
-    loop    1b
+4:  loop    1b
 2:  movw    $0x4cff, %ax
     int     $0x21
 
@@ -495,10 +490,50 @@ dos_swap_call:
     stosw                       // to handle 0: the image, its segment set by the stub
     movw    $__stub_end, %ax
     stosw
-    movw    %es:image_length, %ax
+    // The EMS moves in the same place: the length, then from and to, each a type (0:
+    // conventional memory, 1: expanded), a handle, an offset and a segment or page.
+    cmpb    $MEDIUM_EMS, %es:swap_medium
+    jne     6f
+    movw    $move_out, %di
+    movw    %es:swap_handle, %bx
+    movw    %dx, %ax            // out: the length
+    stosw
+    xorw    %ax, %ax
+    stosw
+    stosb                       // from conventional memory: the image
+    stosw
+    movw    $__stub_end, %ax
+    stosw
+    movw    %ds, %ax
+    stosw
+    movb    $1, %al             // to our handle's first page
+    stosb
+    xchgw   %ax, %bx
+    stosw
+    xchgw   %ax, %bx
+    xorw    %ax, %ax
+    stosw
+    stosw
+    xchgw   %ax, %dx            // in: the length
+    stosw
+    xchgw   %ax, %dx
+    stosw
+    incw    %ax                 // from our handle's first page
+    stosb
+    xchgw   %ax, %bx
+    stosw
+    xorw    %ax, %ax
+    stosw
+    stosw
+    stosb                       // to the image, its segment set by the stub
+    stosw
+    movw    $__stub_end, %ax
+    stosw
+6:
     // The far return address goes on our stack, then the stub's stack takes over: from
     // here on nothing writes to the image (an interrupt pushes onto the stack it finds)
-    // before the stub saves it, so the sum taken here is the sum of what goes.
+    // before the stub has saved it and added the sum of its changing part to the one of
+    // the code given here.
     pushw   %cs
     pushw   $1f
     movw    %ds, %es:image_segment
@@ -508,28 +543,21 @@ dos_swap_call:
     movw    %es, %dx
     movw    %dx, %ss
     movl    $stub_stack_top, %esp
-    movw    %ax, %cx
-    xorl    %eax, %eax
     cmpb    $MEDIUM_NONE, %es:swap_medium
     je      3f                  // nothing goes: nothing to check
     // KOV's code and constant data never change: their sum is taken once.
     cmpb    $0, code_summed
     jne     5f
-    pushw   %cx
     movw    $__stub_end, %si
     movw    $__data_start, %cx
     subw    %si, %cx
+    xorl    %eax, %eax
     call    sum_block
     movl    %eax, code_sum
     movb    $1, code_summed
-    popw    %cx
 5:  movl    code_sum, %eax
-    movw    $__data_start, %si
-    addw    $__stub_end, %cx
-    subw    %si, %cx
-    call    sum_block
-3:  movl    %eax, %es:image_checksum
-    ljmpw   *swap_call_target
+    movl    %eax, %es:image_checksum
+3:  ljmpw   *swap_call_target
 1:  popl    %edi
     popl    %esi
     popl    %ebx
@@ -642,7 +670,7 @@ code_summed:        .skip 1
 
 // What swap.cpp sets before a program runs, and the stub's own state.
     .section .stub.data,"aw",@progbits
-    .globl swap_medium, swap_handle, swap_xms_entry, swap_ems_frame, swap_file_name
+    .globl swap_medium, swap_handle, swap_xms_entry, swap_file_name
     .globl image_segment, restore_count, stub_restore_vectors, dos_old_critical
     .globl stub_stack, stub_stack_top
     .balign 4
@@ -652,7 +680,6 @@ caller_esp:         .long 0
 exec_esp:           .long 0
 image_checksum:     .long 0
 swap_handle:        .word 0
-swap_ems_frame:     .word 0
 image_segment:      .word 0
 request:            .word 0
 block_segment:      .word 0     // the block the image lives in,
@@ -663,11 +690,12 @@ new_block_largest:  .word 0
 restore_count:      .word 0
 swap_medium:        .byte 0
     .balign 2
-stub_restore_vectors:    .skip 4 * 5         // vector number, then the far pointer to put back
-// XMS moves: the length, then from handle, offset, to handle, offset (handle 0: a
-// segment and offset in conventional memory).
+stub_restore_vectors:    .skip VECTORS_ROOM   // NotedVector entries (swap.h)
+// The moves out and in: XMS ones (the length, then from handle, offset, to handle, offset;
+// handle 0: a segment and offset in conventional memory), 16 bytes each, or EMS ones, 18.
 move_out:           .skip 16
-move_in:            .skip 16
+move_in:            .skip 2
+ems_move_in:        .skip 18
 // The environment's segment, then the tail and the two FCBs, all in the PSP.
 exec_block:         .word 0, 0x80, 0, 0x5c, 0, 0x6c, 0
 request_copy:       .skip REQ_SIZE

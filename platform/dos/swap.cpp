@@ -11,10 +11,9 @@ extern "C" {
 extern uint8_t swap_medium;
 extern uint16_t swap_handle;
 extern uint32_t swap_xms_entry;
-extern uint16_t swap_ems_frame;
 extern char swap_file_name[80];
 extern uint16_t restore_count;
-extern uint8_t stub_restore_vectors[];
+extern dos::NotedVector stub_restore_vectors[];
 void swap_exec();
 __attribute__((regparm(0))) void dos_swap_call(dos::SwapRequest* request, uint32_t stub_segment,
                                                const char* command_tail);
@@ -28,7 +27,6 @@ namespace {
 constexpr size_t kNameCapacity = sizeof(swap_file_name);
 constexpr uint16_t kImageKilobytes = 64;
 constexpr uint16_t kEmsPages = 4;  // 16 KiB each: the whole segment
-constexpr uint16_t kVectorsNoted = 5;  // the room stub.S has for them
 
 constexpr uint32_t kImageBytes = 0x10000;  // where the names' place starts
 constexpr uint32_t kXmsStep = 16 * 1024;    // the XMS block grows by this much at a time
@@ -106,13 +104,15 @@ bool try_ems() {
         if (far_read8(segment, uint16_t(0x0a + i)) != uint8_t(name[i])) return false;
     call(0x67, 0x4000);
     if (ax() >> 8) return false;
+    // The stub has the driver move the image (function 57h), which came with version 4.0.
+    call(0x67, 0x4600);
+    if (ax() >> 8 || uint8_t(ax()) < 0x40) return false;
     call(0x67, 0x4100);
     if (ax() >> 8) return false;
     uint16_t frame = bx();
     call(0x67, 0x4300, kEmsPages);
     if (ax() >> 8) return false;
     handle = dx();
-    swap_ems_frame = frame;
     ems_frame = frame;
     return true;
 }
@@ -291,9 +291,7 @@ bool swap_names_move(bool out, uint32_t offset, uint16_t segment, uint16_t parag
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer) {
     // At start the image is in the stub's segment, so plain stores reach the stub.
     if (restore_count == kVectorsNoted) return;
-    uint8_t* entry = stub_restore_vectors + 5 * restore_count++;
-    entry[0] = vector;
-    *reinterpret_cast<uint32_t*>(entry + 1) = old_far_pointer;
+    stub_restore_vectors[restore_count++] = NotedVector{vector, old_far_pointer};
 }
 
 }  // namespace dos

@@ -57,7 +57,12 @@ void swap_names_close();
 bool swap_names_move(bool out, uint32_t offset, uint16_t segment, uint16_t paragraphs);
 
 // The vectors the stub puts back before it ends KOV when the image cannot be brought back;
-// noted at start, before anything moves.
+// noted at start, before anything moves.  The stub has room for kVectorsNoted of them.
+struct [[gnu::packed]] NotedVector {
+    uint8_t vector;
+    uint32_t old_far_pointer;
+};
+constexpr uint16_t kVectorsNoted = 4;
 void swap_note_vector(uint8_t vector, uint32_t old_far_pointer);
 
 }  // namespace dos

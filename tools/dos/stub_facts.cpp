@@ -1,5 +1,5 @@
 // The facts the DOS backend's assembly and its start-up share with the C++ headers: the
-// layout of the swap request and the texts of the messages that the backend writes on its
+// layout of the swap request, the room for the vectors the stub puts back, and the texts of the messages that the backend writes on its
 // own.  Compiled with the DOS compiler and its flags to assembly only (never linked), so the
 // offsets are the ones g++ -m16 lays out; tools/dos/stub_facts.py turns the marked lines into
 // an include for stub.S and a header for start.cpp.
@@ -27,5 +27,6 @@ void kov_stub_facts() {
     KOV_REQUEST_FIELD(REQ_SEGMENT, segment);
     KOV_REQUEST_FIELD(REQ_END_PARAS, end_paragraphs);
     KOV_FACT(REQ_SIZE, sizeof(dos::SwapRequest));
+    KOV_FACT(VECTORS_ROOM, sizeof(dos::NotedVector) * dos::kVectorsNoted);
     KOV_MESSAGES(KOV_TEXT)
 }
