@@ -25,6 +25,7 @@ bool direct_video = true;
 bool painted = false;  // cells cleared in our colour: by a clear of the screen or a scroll
 bool monochrome = false;
 uint16_t video_segment = 0xb800;
+bool shadow_buffer = false;  // DESQview's buffer of the window in place of the screen's memory
 uint16_t underline_shape = 0x0607;  // start scan line high, end low, as 10h/01h takes them
 
 struct Position {
@@ -88,17 +89,27 @@ void put_glyph(Position position, uint8_t character) { write_cell(position, over
 // Blanks count cells from the position on, each keeping its background.
 void blank_cells(Position position, uint16_t count) {
     if (direct_video) {
-        for (uint16_t i = 0; i < count; ++i, ++position.column) put_glyph(position, ' ');
+        // In one pass over the screen's memory: the blank, our foreground, the cell's background.
+        uint32_t offset = cell_offset(position.row, position.column), words = count, source = offset;
+        uint32_t foreground = attribute & 0x0f;
+        asm volatile("pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%ds\n\tmovw %w3, %%es\n\tcld\n\tjecxz 2f\n"
+                     "1:\n\tlodsw\n\tandb $0xf0, %%ah\n\torb %b4, %%ah\n\tmovb $0x20, %%al\n\tstosw\n\t"
+                     "decl %%ecx\n\tjnz 1b\n"
+                     "2:\n\tpopw %%es\n\tpopw %%ds"
+                     : "+S"(source), "+D"(offset), "+c"(words)
+                     : "r"(video_segment), "q"(foreground)
+                     : "eax", "memory", "cc");
         return;
     }
     video(0x0900 | ' ', uint8_t(over(position, ' ') >> 8), count);
 }
 
-// The row that comes in takes the background the bottom row starts with.
+// The row that comes in takes the background the bottom row starts with.  The BIOS scrolls
+// the screen itself; only a window's buffer under DESQview is moved by hand.
 void scroll_up() {
     painted = true;
     uint16_t cell = over(Position{uint8_t(rows - 1), 0}, ' ');
-    if (direct_video) {
+    if (direct_video && shadow_buffer) {
         move_cells(0, uint16_t(columns * 2), uint16_t((rows - 1) * columns));
         fill_cells(cell_offset(rows - 1, 0), columns, cell);
         return;
@@ -154,7 +165,11 @@ void console_start() {
     monochrome = ((bios_equipment_list() >> 4) & 3) == 3;
     video_take_over();
     video_segment = monochrome ? 0xb000 : 0xb800;
-    if (desqview_check().al != 0xff) video_segment = video_buffer_segment(video_segment);
+    if (desqview_check().al != 0xff) {
+        uint16_t screen = video_segment;
+        video_segment = video_buffer_segment(video_segment);
+        shadow_buffer = video_segment != screen;
+    }
     // The underline is the cursor the program found; the block runs from its top to its end.
     uint16_t shape = far_read16(0x40, 0x60);
     uint8_t start = uint8_t(shape >> 8), end = uint8_t(shape);
