@@ -25,8 +25,7 @@ int32_t SHOW_CORE(const char*) {
     uint32_t left = heap_bytes_left();
     report<Msg::HEAPLFT>(static_cast<unsigned long>(left), static_cast<unsigned long>(left >> 10));
     platform::NamesMemory names = platform::names_memory();
-    report<Msg::NAMELFT>(static_cast<unsigned long>(names.left), static_cast<unsigned long>(names.left >> 10),
-                         static_cast<unsigned long>(names.held), static_cast<unsigned long>(names.held >> 10));
+    report<Msg::NAMELFT>(names.left, names.left >> 10, names.held, names.held >> 10);
     return 1;
 }
 

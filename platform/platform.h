@@ -190,9 +190,10 @@ void names_free(NameRef piece, uint16_t size);
 void names_read(NameRef from, void* to, uint16_t length);
 void names_write(NameRef to, const void* from, uint16_t length);
 
+// As wide as the system counts memory: a host has more than 4 GB to give.
 struct NamesMemory {
-    uint32_t held;  // bytes taken for names (DOS: kept while a program runs)
-    uint32_t left;  // bytes that names can still have: the unused part and what more there is
+    unsigned long held;  // bytes taken for names
+    unsigned long left;  // bytes that names can still have: the unused part and what more there is
 };
 NamesMemory names_memory();
 

@@ -45,8 +45,7 @@ void names_write(NameRef to, const void* from, uint16_t length) { std::memcpy(re
 NamesMemory names_memory() {
     uint64_t more = limit() - used;
     if (limit() == UINT64_MAX) more = uint64_t(sysconf(_SC_AVPHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
-    auto clamp = [](uint64_t bytes) { return bytes > UINT32_MAX ? uint32_t(UINT32_MAX) : uint32_t(bytes); };
-    return NamesMemory{clamp(used), clamp(more)};
+    return NamesMemory{static_cast<unsigned long>(used), static_cast<unsigned long>(more)};
 }
 
 // Programs have memory of their own here: the names never leave.

@@ -531,7 +531,7 @@ bool names_memory_lost() {
 
 NamesMemory names_memory() {
     const fake::NamesMemory& names = current->names;
-    return NamesMemory{static_cast<uint32_t>(names.used), static_cast<uint32_t>(names.budget - names.used)};
+    return NamesMemory{static_cast<unsigned long>(names.used), static_cast<unsigned long>(names.budget - names.used)};
 }
 
 }  // namespace platform

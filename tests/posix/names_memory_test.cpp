@@ -1,6 +1,7 @@
 // The host's memory for names grows with need: a hundred thousand entries' pieces, each
 // kept apart from the others, and given back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -32,6 +33,14 @@ TEST(NamesMemory, HoldsAHundredThousandEntries) {
         platform::names_free(pieces[i], static_cast<uint16_t>(("N" + std::to_string(i) + " value of sixteen").size()));
     EXPECT_EQ(platform::names_memory().held, before.held);
     EXPECT_EQ(platform::names_alloc(385), 0u);  // larger than any entry
+}
+
+// What names can still have is the memory the system has free, however much that is: no
+// 32-bit figure stands in for it on a machine with more than 4 GB free.
+TEST(NamesMemory, LeftIsTheSystemsFreeMemoryUncut) {
+    double free_bytes = double(sysconf(_SC_AVPHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+    double left = double(platform::names_memory().left);
+    EXPECT_NEAR(left, free_bytes, 256.0 * 1024 * 1024);
 }
 
 }  // namespace
