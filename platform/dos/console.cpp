@@ -51,17 +51,6 @@ void fill_cells(uint16_t offset, uint16_t count, uint16_t cell) {
                  : "memory");
 }
 
-// Cells moved down the screen's memory (to a lower offset), a string move in one go: a
-// scroll is every cell but a row's.
-void move_cells(uint16_t to, uint16_t from, uint16_t count) {
-    uint32_t source = from, destination = to, words = count;
-    asm volatile("pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%ds\n\tmovw %w3, %%es\n\tcld\n\t"
-                 "rep movsw\n\tpopw %%es\n\tpopw %%ds"
-                 : "+S"(source), "+D"(destination), "+c"(words)
-                 : "r"(video_segment)
-                 : "memory");
-}
-
 // Character (low byte) and attribute (high byte) of one cell.
 uint16_t read_cell(Position position) {
     if (direct_video) return far_read16(video_segment, cell_offset(position.row, position.column));
@@ -110,7 +99,7 @@ void scroll_up() {
     painted = true;
     uint16_t cell = over(Position{uint8_t(rows - 1), 0}, ' ');
     if (direct_video && shadow_buffer) {
-        move_cells(0, uint16_t(columns * 2), uint16_t((rows - 1) * columns));
+        far_copy(video_segment, 0, video_segment, uint16_t(columns * 2), uint16_t((rows - 1) * columns * 2));
         fill_cells(cell_offset(rows - 1, 0), columns, cell);
         return;
     }

@@ -86,6 +86,18 @@ inline void far_write16(uint16_t segment, uint16_t offset, uint16_t value) {
                  : "memory");
 }
 
+// Bytes from one segment to another, double words first: the copies between our segment,
+// the names' memory, the EMS page frame and the screen all go through it.
+inline void far_copy(uint16_t to_segment, uint16_t to_offset, uint16_t from_segment, uint16_t from_offset,
+                     uint16_t bytes) {
+    uint32_t source = from_offset, destination = to_offset, count = bytes / 4u, rest = bytes % 4u;
+    asm volatile("pushw %%ds\n\tpushw %%es\n\tmovw %w4, %%ds\n\tmovw %w5, %%es\n\tcld\n\t"
+                 "rep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%es\n\tpopw %%ds"
+                 : "+S"(source), "+D"(destination), "+c"(count), "+r"(rest)
+                 : "r"(from_segment), "r"(to_segment)
+                 : "memory");
+}
+
 // ---------------------------------------------------------------- process facts
 
 // Filled by the start-up before anything else runs.

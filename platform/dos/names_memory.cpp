@@ -52,19 +52,11 @@ uint16_t segment_of(NameRef place) {
 uint32_t offset_of_place(NameRef place) { return uint32_t(place & 15); }
 
 void copy_in(NameRef from, void* to, uint16_t length) {
-    uint32_t source = offset_of_place(from), destination = offset_of(to), count = length;
-    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\tcld\n\trep movsb\n\tpopw %%ds"
-                 : "+S"(source), "+D"(destination), "+c"(count)
-                 : "r"(segment_of(from))
-                 : "memory");
+    far_copy(data_segment(), offset_of(to), segment_of(from), uint16_t(offset_of_place(from)), length);
 }
 
 void copy_out(NameRef to, const void* from, uint16_t length) {
-    uint32_t source = offset_of(from), destination = offset_of_place(to), count = length;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tcld\n\trep movsb\n\tpopw %%es"
-                 : "+S"(source), "+D"(destination), "+c"(count)
-                 : "r"(segment_of(to))
-                 : "memory");
+    far_copy(segment_of(to), uint16_t(offset_of_place(to)), data_segment(), offset_of(from), length);
 }
 
 NameRef read_link(NameRef piece) {
@@ -118,21 +110,11 @@ bool take_chunk(uint16_t size) {
     return true;
 }
 
-// The sum of the double words of paragraphs at segment: four paragraphs a turn, then the
-// ones left over.
+// The sum of the double words of paragraphs at segment, with the stub's summing loop.
 uint32_t sum_of(uint16_t segment, uint16_t paragraphs) {
-    uint32_t sum = 0, offset = 0, fours = paragraphs / 4u, ones = paragraphs % 4u;
-    asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\tjecxz 2f\n"
-                 "1:\n\taddl (%%esi), %0\n\taddl 4(%%esi), %0\n\taddl 8(%%esi), %0\n\taddl 12(%%esi), %0\n\t"
-                 "addl 16(%%esi), %0\n\taddl 20(%%esi), %0\n\taddl 24(%%esi), %0\n\taddl 28(%%esi), %0\n\t"
-                 "addl 32(%%esi), %0\n\taddl 36(%%esi), %0\n\taddl 40(%%esi), %0\n\taddl 44(%%esi), %0\n\t"
-                 "addl 48(%%esi), %0\n\taddl 52(%%esi), %0\n\taddl 56(%%esi), %0\n\taddl 60(%%esi), %0\n\t"
-                 "addl $64, %%esi\n\tdecl %%ecx\n\tjnz 1b\n"
-                 "2:\n\ttestl %3, %3\n\tjz 4f\n"
-                 "3:\n\taddl (%%esi), %0\n\taddl 4(%%esi), %0\n\taddl 8(%%esi), %0\n\taddl 12(%%esi), %0\n\t"
-                 "addl $16, %%esi\n\tdecl %3\n\tjnz 3b\n"
-                 "4:\n\tpopw %%ds"
-                 : "+r"(sum), "+S"(offset), "+c"(fours), "+r"(ones)
+    uint32_t sum = 0, offset = 0, bytes = uint32_t(paragraphs) * 16;
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\tcallw dos_sum_block\n\tpopw %%ds"
+                 : "+a"(sum), "+S"(offset), "+c"(bytes)
                  : "r"(segment)
                  : "cc");
     return sum;

@@ -564,8 +564,10 @@ dos_swap_call:
     popl    %ebp
     retl
 
-// Adds the double words from SI on, CX bytes (whole paragraphs), to EAX: 32 bytes a turn,
-// and the 16 left over when there are.
+// Adds the double words from DS:SI on, CX bytes (whole paragraphs), to EAX: 32 bytes a
+// turn, and the 16 left over when there are.  A near call; the name tables' sum uses it too.
+    .globl dos_sum_block
+dos_sum_block:
 sum_block:
     shrw    $5, %cx
     jnc     2f
@@ -586,29 +588,6 @@ sum_block:
     addw    $32, %si
     loop    4b
 3:  ret
-
-// dos_xms_call(uint32_t entry, uint32_t ax, uint32_t dx), regparm(0): the XMS driver's
-// entry with AX and DX; returns AX in the low half and DX in the high half.
-    .section .text.dos_xms_call,"ax",@progbits
-    .globl dos_xms_call
-dos_xms_call:
-    pushl   %ebp
-    pushl   %ebx
-    pushl   %esi
-    pushl   %edi
-    movl    20(%esp), %eax
-    movl    %eax, swap_call_target
-    movl    24(%esp), %eax
-    movl    28(%esp), %edx
-    lcallw  *swap_call_target
-    movzwl  %ax, %eax
-    shll    $16, %edx
-    orl     %edx, %eax
-    popl    %edi
-    popl    %esi
-    popl    %ebx
-    popl    %ebp
-    retl
 
 // dos_freed_memory(uint32_t segment), regparm(0): 1 when the segment lies in a block of the
 // memory chain that nobody owns any more, or that is ours again (a vector there was left by

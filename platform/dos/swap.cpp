@@ -17,7 +17,6 @@ extern dos::NotedVector stub_restore_vectors[];
 void swap_exec();
 __attribute__((regparm(0))) void dos_swap_call(dos::SwapRequest* request, uint32_t stub_segment,
                                                const char* command_tail);
-__attribute__((regparm(0))) uint32_t dos_xms_call(uint32_t entry, uint32_t ax, uint32_t dx);
 }
 
 namespace dos {
@@ -40,14 +39,15 @@ uint32_t names_room = 0;  // bytes of names the medium holds behind the image
 uint16_t names_file = 0;
 uint16_t ems_frame = 0;
 
-// The XMS driver with AH = function, BX, DX and DS:SI; its AX (1: done).
-uint16_t xms(uint8_t function, uint16_t bx_in, uint16_t dx_in, const void* block = nullptr) {
+// The XMS driver with AH = function, BX, DX and DS:SI; AX in the low half of the result
+// (1: done), DX in the high half.
+uint32_t xms(uint8_t function, uint16_t bx_in, uint16_t dx_in, const void* block = nullptr) {
     uint32_t eax = uint32_t(function) << 8, ebx = bx_in, edx = dx_in, esi = offset_of(block);
     asm volatile("lcallw *%4"
                  : "+a"(eax), "+b"(ebx), "+d"(edx), "+S"(esi)
                  : "m"(xms_entry)
                  : "ecx", "edi", "memory", "cc");
-    return uint16_t(eax);
+    return (edx << 16) | uint16_t(eax);
 }
 
 struct [[gnu::packed]] XmsMove {
@@ -57,16 +57,6 @@ struct [[gnu::packed]] XmsMove {
     uint16_t to_handle;
     uint32_t to_offset;
 };
-
-// Double words from one segment to another.
-void far_copy(uint16_t to_segment, uint16_t to_offset, uint16_t from_segment, uint16_t from_offset, uint16_t bytes) {
-    uint32_t source = from_offset, destination = to_offset, count = bytes / 4u;
-    asm volatile("pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%ds\n\tmovw %w4, %%es\n\tcld\n\t"
-                 "rep movsl\n\tpopw %%es\n\tpopw %%ds"
-                 : "+S"(source), "+D"(destination), "+c"(count)
-                 : "r"(from_segment), "r"(to_segment)
-                 : "memory");
-}
 
 // Function 3Fh or 40h on the names' file with DS = segment; true when all bytes went.
 bool file_transfer(uint8_t function, uint16_t segment, uint16_t bytes) {
@@ -89,7 +79,7 @@ bool try_xms() {
     if (!call(0x2f, 0x4300) || uint8_t(ax()) != 0x80) return false;
     call(0x2f, 0x4310);
     xms_entry = (uint32_t(io.es) << 16) | bx();
-    uint32_t reply = dos_xms_call(xms_entry, 0x0900, kImageKilobytes);
+    uint32_t reply = xms(0x09, 0, kImageKilobytes);
     if (uint16_t(reply) != 1) return false;
     handle = uint16_t(reply >> 16);
     swap_xms_entry = xms_entry;
@@ -187,7 +177,7 @@ void swap_run(SwapRequest& request, const char* command_tail) { dos_swap_call(&r
 
 void swap_release() {
     switch (medium) {
-        case SwapMedium::xms: dos_xms_call(xms_entry, 0x0a00, handle); break;
+        case SwapMedium::xms: xms(0x0a, 0, handle); break;
         case SwapMedium::ems: call(0x67, 0x4500, 0, 0, handle); break;
         case SwapMedium::file: {
             char name[kNameCapacity];
@@ -210,11 +200,11 @@ bool swap_names_room(uint32_t bytes) {
         case SwapMedium::xms: {
             uint32_t room = (bytes + kXmsStep - 1) / kXmsStep * kXmsStep;
             uint16_t kilobytes = uint16_t(kImageKilobytes + room / 1024);
-            if (xms(0x0f, kilobytes, handle) != 1) {
-                uint32_t reply = dos_xms_call(xms_entry, 0x0900, kilobytes);
+            if (uint16_t(xms(0x0f, kilobytes, handle)) != 1) {
+                uint32_t reply = xms(0x09, 0, kilobytes);
                 if (uint16_t(reply) != 1) return false;
                 handle = uint16_t(reply >> 16);
-                dos_xms_call(xms_entry, 0x0a00, old);
+                xms(0x0a, 0, old);
             }
             names_room = room;
             break;
@@ -258,7 +248,7 @@ bool swap_names_move(bool out, uint32_t offset, uint16_t segment, uint16_t parag
         case SwapMedium::xms: {
             XmsMove move = {bytes, 0, uint32_t(segment) << 16, handle, kImageBytes + offset};
             if (!out) move = {bytes, handle, kImageBytes + offset, 0, uint32_t(segment) << 16};
-            return xms(0x0b, 0, 0, &move) == 1;
+            return uint16_t(xms(0x0b, 0, 0, &move)) == 1;
         }
         case SwapMedium::ems:
             // A page at a time through the frame's first page.
