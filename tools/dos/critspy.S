@@ -10,28 +10,12 @@
     .globl _start
 _start:
     cld
-    movw    $0x81, %di              // an option anywhere in the tail: the report
-    movb    0x80, %cl
-    xorb    %ch, %ch
-    jcxz    1f
-    movb    $'/', %al
-    repne scasb
+    callw   tail_has_option         // an option anywhere in the tail: the report
     je      report
-1:
-    movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old_vector
-    movw    %es, old_vector + 2
-    movw    $0x2521, %ax
+    movb    $0x21, %al
     movw    $handler, %dx
-    int     $0x21
-    movw    0x2c, %es
-    movb    $0x49, %ah
-    int     $0x21
-    movw    $0x3100, %ax
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    int     $0x21
+    movw    $old_vector, %di
+    jmp     hook_and_stay
 
 report:
     movw    $0x3521, %ax
@@ -89,5 +73,7 @@ own_handler:    .ascii "delete under the caller's critical handler\r\n$"
 other_handler:  .ascii "delete under another critical handler\r\n$"
 none_seen:      .ascii "no delete seen\r\n$"
 not_resident:   .ascii "CRITSPY is not resident\r\n$"
+
+#include "stay.inc"
 
     .section .note.GNU-stack,"",@progbits

@@ -47,22 +47,10 @@ _start:
     testb   %dh, %dh
     jnz     check
 
-    movb    $0x35, %ah
-    movb    vector, %al
-    int     $0x21
-    movw    %bx, old_vector
-    movw    %es, old_vector + 2
-    movb    $0x25, %ah
     movb    vector, %al
     movw    $handler, %dx
-    int     $0x21
-    movw    0x2c, %es               // the environment is not needed
-    movb    $0x49, %ah
-    int     $0x21
-    movw    $0x3100, %ax
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    int     $0x21
+    movw    $old_vector, %di
+    jmp     hook_and_stay
 
 check:
     movb    $0x35, %ah
@@ -121,5 +109,7 @@ vector:     .byte 6
 int_text:   .ascii "int $"
 hooked:     .ascii " hooked\r\n$"
 not_hooked: .ascii " not hooked\r\n$"
+
+#include "stay.inc"
 
     .section .note.GNU-stack,"",@progbits

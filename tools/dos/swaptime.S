@@ -77,27 +77,12 @@ resident_end:
 
 install:
     cld
-    movw    $0x81, %di
-    movb    0x80, %cl
-    xorb    %ch, %ch
-    jcxz    1f
-    movb    $'/', %al
-    repne scasb
+    callw   tail_has_option
     je      report
-1:  movw    $0x3521, %ax
-    int     $0x21
-    movw    %bx, old21
-    movw    %es, old21 + 2
-    movw    $0x2521, %ax
+    movb    $0x21, %al
     movw    $hook21, %dx
-    int     $0x21
-    movw    0x2c, %es               // the environment is not needed
-    movb    $0x49, %ah
-    int     $0x21
-    movw    $0x3100, %ax
-    movw    $resident_end + 15, %dx
-    shrw    $4, %dx
-    int     $0x21
+    movw    $old21, %di
+    jmp     hook_and_stay
 
 // The resident copy is the one interrupt 21h reaches first.
 report:
@@ -157,5 +142,7 @@ putc:
     int     $0x21
     popw    %ax
     ret
+
+#include "stay.inc"
 
     .section .note.GNU-stack,"",@progbits
