@@ -22,11 +22,7 @@ const std::string kF9 = ext(67), kBack = ext(15), kLeft = ext(75), kRight = ext(
 class Completion : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake::reset();
-        reset_shell();
-        SET_COLOURS(1);
-        current_colour = 7;
-        dv_present = 0;
+        reset_for_input();
         fake::Machine& m = fake::machine();
         m.environment = {"PROMPT=C>", "PATH=C:\\NOWHERE;C:\\BIN"};
         for (const char* folder : {"C:\\WORK", "C:\\WORK\\SUB", "C:\\WORK\\SUBWAY", "C:\\BIN"})

@@ -30,11 +30,7 @@ std::string paste(const std::string& text) {
 class InputEditor : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake::reset();
-        reset_shell();
-        SET_COLOURS(1);
-        current_colour = 7;
-        dv_present = 0;
+        reset_for_input();
         fake::machine().environment = {"PROMPT=C>"};
     }
 

@@ -32,11 +32,7 @@ std::vector<std::string> entries() {
 class HistoryFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake::reset();
-        reset_shell();
-        SET_COLOURS(1);
-        current_colour = 7;
-        dv_present = 0;
+        reset_for_input();
         fake::machine().environment = {"PROMPT=C>", std::string("KOVHIST=") + kFile};
     }
 

@@ -7,6 +7,10 @@
 // editor, an empty history and empty name tables.
 void reset_shell();
 
+// A fresh fake machine and shell for the input side: reset_shell, the colours set as at
+// start and written in light grey, no DESQview.
+void reset_for_input();
+
 // The result of run_shell when the scripted keys ran out before the shell ended.
 constexpr int kNotEnded = -1000;
 
